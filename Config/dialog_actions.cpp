@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <vector>
+
 #include "desktop_windows.h"
 
 namespace vireska {
@@ -25,13 +27,17 @@ void StartExecutableCopy(const std::string& programFile, const char* argument) {
 }
 
 // The wallpaper's host window is found by its class and title among the
-// icon list's children, wherever it stands among them; other windows that
-// happen to stand there are left alone.
+// children of every window of the desktop that a wallpaper may live in,
+// wherever it stands among them; other windows that happen to stand there
+// are left alone.
 void TerminateWallpaper() {
-    HWND icons = DesktopIconList();
-    if (!icons) return;
-    HWND host = nullptr;
-    while ((host = FindWindowExA(icons, host, kHostClass, kHostTitle)) != nullptr) SendMessageA(host, WM_CLOSE, 0, 0);
+    // All are found first: a closed host is no place to search on from.
+    std::vector<HWND> hosts;
+    for (HWND parent : WallpaperParents()) {
+        HWND host = nullptr;
+        while ((host = FindWindowExA(parent, host, kHostClass, kHostTitle)) != nullptr) hosts.push_back(host);
+    }
+    for (HWND host : hosts) SendMessageA(host, WM_CLOSE, 0, 0);
 }
 
 std::string JoinLinkCommand(const std::string& stored, const std::string& target) {

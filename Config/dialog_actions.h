@@ -13,7 +13,8 @@ std::string ExecutableCopyPath(const std::string& programFile);
 // Copies the program to its executable copy unless that exists, then starts
 // the copy with `argument`.
 void StartExecutableCopy(const std::string& programFile, const char* argument);
-// Sends WM_CLOSE to every wallpaper host window in the desktop's icon list.
+// Sends WM_CLOSE to every wallpaper host window in the desktop: behind the
+// icons or in the icon list.
 void TerminateWallpaper();
 
 // The command stored for `key` under HKEY_CLASSES_ROOT with its first "%1"

@@ -1,15 +1,32 @@
-// The desktop's list of icons, where the animated wallpaper lives. Windows
-// keeps it as the first child of the "SHELLDLL_DefView" window inside the
-// top-level window "Progman"; from Windows 8 on, once the desktop has been
-// re-parented (a wallpaper slideshow, a change of wallpaper, or any program
-// sending Progman its message 0x052C), "SHELLDLL_DefView" lives inside a
-// top-level window of class "WorkerW" instead.
+// Where the animated wallpaper lives in the desktop's window tree.
+//
+// The desktop is the top-level window "Progman" holding the view
+// "SHELLDLL_DefView", whose first child is the list of icons. Sent the
+// message 0x052C, the shell of today's Windows makes room for a window
+// between the wallpaper and the icons:
+// - Windows 10, and Windows 11 before 24H2: the view moves into a top-level
+//   "WorkerW", and a second, empty top-level "WorkerW" right behind it paints
+//   the wallpaper; a child of that one shows behind the icons. (The same tree
+//   stands after a wallpaper slideshow or any other program's 0x052C.)
+// - Windows 11 24H2 on: the view stays in "Progman", which gets a child
+//   "WorkerW" after it; a child of that one shows behind the icons.
+// Older desktops, and any tree where no such "WorkerW" turns up, keep the
+// wallpaper in the icon list, where it is drawn over the icons.
 #pragma once
 #include <windows.h>
 
+#include <vector>
+
 namespace vireska {
 
-// The icon list, or 0 when the desktop has none of these windows.
+// The desktop's list of icons, or 0 when the desktop has none of these windows.
 HWND DesktopIconList();
+// The window for the wallpaper: asks the shell to make room behind the icons
+// (0x052C, answered within a second or not at all), then the "WorkerW" behind
+// the icons for the tree at hand, else the icon list; 0 without a desktop.
+HWND WallpaperParent();
+// Every window of the tree that a wallpaper may live in, without asking the
+// shell for anything: the "WorkerW" windows behind the icons and the icon list.
+std::vector<HWND> WallpaperParents();
 
 }  // namespace vireska

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "desktop_windows.h"
 #include "gdi_canvas.h"
 #include "saver_thread.h"
 
@@ -15,6 +16,10 @@ constexpr char kHostTitle[] = "WndVireskaSaver";
 // The drawing thread and the host area, for the window procedure.
 std::shared_ptr<TSaverThread> HostThread;
 Rect HostRect;
+// The part of the host that the rosette is drawn on, in the host's client
+// coordinates; the whole host, except for a wallpaper over several monitors.
+RECT DrawnPart;
+bool DrawnPartIsAll = true;
 
 // The parent can go without the host hearing of it: when the process that
 // owns the parent ends, the host (or what is left of it) may stay behind,
@@ -30,8 +35,17 @@ LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         PostMessageA(hwnd, WM_QUIT, 0, 0);
         break;
     case WM_PAINT:
-        // Every repaint clears the whole host window at the next step.
+        // Every repaint clears the whole drawing area at the next step.
         if (HostThread) HostThread->SetRepaintRect(HostRect);
+        if (!DrawnPartIsAll) {
+            // What lies beyond the drawing area is black at once.
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            ExcludeClipRect(dc, DrawnPart.left, DrawnPart.top, DrawnPart.right, DrawnPart.bottom);
+            FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
         break;
     default:
         break;
@@ -39,9 +53,34 @@ LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
+// The primary monitor's part of the host, in its client coordinates: the
+// desktop spans every monitor, and the rosette belongs in the middle of the
+// one with the taskbar. With one monitor, or when the host does not reach
+// the primary monitor, that is the whole host.
+RECT PrimaryPart(HWND host) {
+    RECT client{};
+    GetClientRect(host, &client);
+    MONITORINFO primary{};
+    primary.cbSize = sizeof primary;
+    if (!GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &primary)) return client;
+    RECT part = primary.rcMonitor;
+    MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&part), 2);
+    RECT inside{};
+    return IntersectRect(&inside, &part, &client) ? inside : client;
+}
+
+// The desktop shows its own wallpaper and icons again where the rosette was.
+void RepaintDesktop(HWND parentWindow) {
+    const UINT all = RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN;
+    if (IsWindow(parentWindow)) RedrawWindow(parentWindow, nullptr, nullptr, all);
+    // Behind the icons, the icons themselves were drawn over the rosette.
+    HWND icons = DesktopIconList();
+    if (icons && icons != parentWindow) RedrawWindow(icons, nullptr, nullptr, all);
+}
+
 }  // namespace
 
-void RunHostWindow(HWND parentWindow, PatternSettings& settings) {
+void RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA wc{};
     wc.style = CS_PARENTDC;
@@ -58,7 +97,18 @@ void RunHostWindow(HWND parentWindow, PatternSettings& settings) {
                                 HostRect.Bottom, parentWindow, nullptr, instance, nullptr);
     if (!host) return;
 
-    auto canvas = std::make_unique<GdiCanvas>(GetDC(host));
+    HDC dc = GetDC(host);
+    GetClientRect(host, &DrawnPart);
+    if (use == HostUse::Wallpaper) DrawnPart = PrimaryPart(host);
+    DrawnPartIsAll = DrawnPart.left == 0 && DrawnPart.top == 0 && DrawnPart.right == HostRect.Right &&
+                     DrawnPart.bottom == HostRect.Bottom;
+    if (!DrawnPartIsAll) {
+        // The steps draw at (0, 0) of an area of the primary monitor's size.
+        SetViewportOrgEx(dc, DrawnPart.left, DrawnPart.top, nullptr);
+        HostRect = Rect{0, 0, DrawnPart.right - DrawnPart.left, DrawnPart.bottom - DrawnPart.top};
+        IntersectClipRect(dc, 0, 0, HostRect.Right, HostRect.Bottom);
+    }
+    auto canvas = std::make_unique<GdiCanvas>(dc);
     HostThread = TSaverThread::Create(settings, canvas.get(), HostRect);
 
     const UINT_PTR parentCheck = SetTimer(nullptr, 0, kParentCheckMs, nullptr);
@@ -78,6 +128,10 @@ void RunHostWindow(HWND parentWindow, PatternSettings& settings) {
     HostThread->Terminate();
     HostThread.reset();
     canvas.reset();
+    if (use == HostUse::Wallpaper) {
+        if (IsWindow(host)) DestroyWindow(host);
+        RepaintDesktop(parentWindow);
+    }
 }
 
 }  // namespace vireska

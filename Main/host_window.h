@@ -8,7 +8,14 @@
 
 namespace vireska {
 
-// Returns when the host window has been closed or destroyed (or could not be made).
-void RunHostWindow(HWND parentWindow, PatternSettings& settings);
+enum class HostUse {
+    Preview,    // the rosette over the whole parent
+    Wallpaper,  // the rosette on the primary monitor's part of the desktop, the rest black
+};
+
+// Returns when the host window has been closed or destroyed, or its parent
+// is gone (or the window could not be made). A wallpaper's desktop is
+// repainted as it goes.
+void RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use);
 
 }  // namespace vireska

@@ -78,7 +78,7 @@ void RunFullScreen(HWND appWindow, HWND callerWindow, PatternSettings& settings,
 int Run() {
     const StartRole role = ReadRole(SplitArguments(GetCommandLineA()));
     HWND callerWindow = role.TakesCaller ? GetForegroundWindow() : nullptr;
-    HWND parentWindow = role.OnDesktop ? DesktopIconList() : ToWindow(role.ParentWindow);
+    HWND parentWindow = ToWindow(role.ParentWindow);
 
     const std::string programFile = ProgramFilePath();
     const std::string iniPath = SettingsPath(WindowsDirectory(), programFile, ".INI");
@@ -97,7 +97,12 @@ int Run() {
         RunFullScreen(appWindow, callerWindow, settings, iniPath);
         break;
     case RunMode::Hosted:
-        if (parentWindow) RunHostWindow(parentWindow, settings);
+        // The shell is asked for its place behind the icons only now that this start draws.
+        if (role.OnDesktop) {
+            if (HWND desktop = WallpaperParent()) RunHostWindow(desktop, settings, HostUse::Wallpaper);
+        } else if (parentWindow) {
+            RunHostWindow(parentWindow, settings, HostUse::Preview);
+        }
         break;
     case RunMode::PasswordChange:
         if (parentWindow) ChangePassword(parentWindow);

@@ -252,23 +252,29 @@ public:
     HANDLE Handle = nullptr;
 };
 
-// The wallpaper finds the icon list in the desktop's window tree as Windows
-// keeps it, also after the desktop has been re-parented into a "WorkerW";
-// "Terminate" finds it the same way, closes it and touches nothing else.
+// "Terminate" finds the wallpaper wherever the desktop keeps it, behind the
+// icons or in the icon list, closes it and touches nothing else.
 TEST_F(DialogTest, TerminateClosesTheRunningWallpaperAndOtherwiseDoesNothing) {
-    for (DesktopShape shape : {DesktopShape::Progman, DesktopShape::WorkerW, DesktopShape::ProgmanWithWorkerW}) {
-        const int n = static_cast<int>(shape);
-        TestDesktop desktop(shape);
+    struct Case { const char* name; DesktopShape shape; bool arranged; } cases[] = {
+        {"an older desktop", DesktopShape::Older, false},
+        {"Windows 10", DesktopShape::Windows10, false},
+        {"Windows 10 with the room made before", DesktopShape::Windows10, true},
+        {"Windows 11 24H2", DesktopShape::Windows11_24H2, false},
+    };
+    for (const auto& c : cases) {
+        TestDesktop desktop(c.shape, c.arranged);
         SaverProcess wallpaper("-r");
-        ASSERT_NE(WaitForChild(desktop.Icons), nullptr) << "shape " << n << ": the wallpaper is in the icon list";
+        HWND host = desktop.WaitForWallpaper();
+        ASSERT_NE(host, nullptr) << c.name;
+        ASSERT_EQ(GetParent(host), desktop.WallpaperPlace()) << c.name;
         SaverProcess dialog("");
         HWND d = Open(dialog);
         ASSERT_NE(d, nullptr);
         Click(d, kButton2);
-        EXPECT_EQ(wallpaper.WaitExit(10000), std::optional<DWORD>(0)) << "shape " << n << ": Terminate closes it";
+        EXPECT_EQ(wallpaper.WaitExit(10000), std::optional<DWORD>(0)) << c.name << ": Terminate closes it";
         EXPECT_TRUE(IsWindow(d)) << "the dialog stays open";
         Click(d, kButton2);  // no wallpaper: the icon list's only child stays
-        for (HWND w : desktop.All()) EXPECT_TRUE(IsWindow(w)) << "shape " << n << ": a window of the desktop was closed";
+        for (HWND w : desktop.All()) EXPECT_TRUE(IsWindow(w)) << c.name << ": a window of the desktop was closed";
         EXPECT_TRUE(IsWindow(d));
         Click(d, IDCANCEL);
         EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
@@ -276,9 +282,9 @@ TEST_F(DialogTest, TerminateClosesTheRunningWallpaperAndOtherwiseDoesNothing) {
 }
 
 TEST_F(DialogTest, OnDesktopWritesTheValuesReplacesTheWallpaperAndGivesTheCallerBack) {
-    TestDesktop desktop;
+    TestDesktop desktop(DesktopShape::Windows10);
     SaverProcess older("-r");
-    ASSERT_NE(WaitForChild(desktop.Icons), nullptr);
+    ASSERT_NE(desktop.WaitForWallpaper(), nullptr);
     TestWindow caller("DisplaySettings", "Display", nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 200);
     SetForegroundWindow(caller.Hwnd);
     PumpFor(200);
@@ -290,8 +296,10 @@ TEST_F(DialogTest, OnDesktopWritesTheValuesReplacesTheWallpaperAndGivesTheCaller
     EXPECT_EQ(older.WaitExit(10000), std::optional<DWORD>(0)) << "the running wallpaper is closed";
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0)) << "the dialog closes";
     EXPECT_EQ(SettingsValue("EckenZahl"), std::optional<std::string>("12")) << "the values are written first";
-    HWND host = WaitForChild(desktop.Icons);
-    ASSERT_NE(host, nullptr) << "a new wallpaper runs in the icon list";
+    HWND host = desktop.WaitForWallpaper();
+    ASSERT_NE(host, nullptr) << "a new wallpaper runs";
+    EXPECT_EQ(GetParent(host), desktop.WallpaperPlace()) << "behind the icons, where the old one was";
+    EXPECT_NE(desktop.WallpaperPlace(), desktop.Icons);
     ProcessOfWindow newer(host);
     EXPECT_NE(newer.Id, older.Id());
     EXPECT_FALSE(newer.Ends(500)) << "the wallpaper goes on after the dialog has ended";

@@ -417,6 +417,27 @@ TEST_F(MonitorTest, EveryOtherMonitorIsCoveredAndThePointerThereEndsTheSaver) {
     }
 }
 
+// With several monitors the desktop spans them all, and so does the
+// wallpaper's window behind the icons. (What it draws there does not reach
+// the screen under Wine; the rosette is the one of the primary monitor's size.)
+TEST_F(MonitorTest, TheWallpaperSpansTheWholeDesktopBehindTheIcons) {
+    const RECT all{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                   GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                   GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    ASSERT_GT(all.right - all.left, GetSystemMetrics(SM_CXSCREEN)) << "a desk of several monitors";
+    TestDesktop desktop(DesktopShape::Windows10, false, all);
+    SaverProcess wallpaper("-r");
+    HWND host = desktop.WaitForWallpaper();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(GetParent(host), desktop.WallpaperPlace());
+    RECT rc;
+    GetWindowRect(host, &rc);
+    EXPECT_TRUE(SameRect(rc, all)) << "at " << rc.left << "," << rc.top << " to " << rc.right << "," << rc.bottom;
+    EXPECT_EQ(wallpaper.WaitExit(500), std::nullopt);
+    SendMessageA(host, WM_CLOSE, 0, 0);
+    EXPECT_EQ(wallpaper.WaitExit(10000), std::optional<DWORD>(0));
+}
+
 // Of the pixels lit in `before` within rows [top, bottom): how many, and how many are black in `after`.
 std::pair<size_t, size_t> LitThenBlack(const Screen& before, const Screen& after, int top, int bottom) {
     size_t lit = 0, gone = 0;
@@ -513,18 +534,39 @@ TEST_F(SaverTest, APreviewEndsWhenTheProcessOfItsParentDies) {
     DeleteFileA(handleFile.c_str());
 }
 
-TEST_F(SaverTest, WallpaperLivesInTheDesktopIconList) {
-    TestDesktop desktop;
-    SaverProcess wallpaper("-r");
-    HWND host = WaitForChild(desktop.Icons);
-    ASSERT_NE(host, nullptr) << "the host window is a child of the icon list";
-    RECT rc;
-    GetWindowRect(host, &rc);
-    EXPECT_EQ(rc.right - rc.left, 400);
-    EXPECT_EQ(rc.bottom - rc.top, 300);
-    EXPECT_EQ(wallpaper.WaitExit(1000), std::nullopt);
-    SendMessageA(host, WM_CLOSE, 0, 0);
-    EXPECT_EQ(wallpaper.WaitExit(10000), std::optional<DWORD>(0));
+// The wallpaper asks the shell to make room behind the icons and lives there
+// on the desktops that have such room, in the icon list on the others; it is
+// as large as its place; when it ends, the desktop and its icons are painted
+// anew and every window of the tree stays.
+TEST_F(SaverTest, WallpaperGoesBehindTheIconsWhereTheDesktopMakesRoom) {
+    struct Case { const char* name; DesktopShape shape; bool arranged; bool behind; } cases[] = {
+        {"an older desktop", DesktopShape::Older, false, false},
+        {"Windows 10", DesktopShape::Windows10, false, true},
+        {"Windows 10 with the room made before", DesktopShape::Windows10, true, true},
+        {"Windows 11 24H2", DesktopShape::Windows11_24H2, false, true},
+        {"Windows 11 24H2 with the room made before", DesktopShape::Windows11_24H2, true, true},
+    };
+    for (const auto& c : cases) {
+        TestDesktop desktop(c.shape, c.arranged);
+        SaverProcess wallpaper("-r");
+        HWND host = desktop.WaitForWallpaper();
+        ASSERT_NE(host, nullptr) << c.name;
+        EXPECT_GE(desktop.Asked, 1) << c.name << ": the shell is asked for room";
+        EXPECT_EQ(GetParent(host), desktop.WallpaperPlace()) << c.name;
+        EXPECT_EQ(desktop.WallpaperPlace() != desktop.Icons, c.behind) << c.name;
+        RECT rc;
+        GetWindowRect(host, &rc);
+        EXPECT_EQ(rc.right - rc.left, 400) << c.name;
+        EXPECT_EQ(rc.bottom - rc.top, 300) << c.name;
+        EXPECT_EQ(wallpaper.WaitExit(500), std::nullopt) << c.name;
+        desktop.ForgetPaints();
+        SendMessageA(host, WM_CLOSE, 0, 0);
+        EXPECT_EQ(wallpaper.WaitExit(10000), std::optional<DWORD>(0)) << c.name;
+        PumpFor(200);
+        EXPECT_TRUE(desktop.Painted(desktop.WallpaperPlace())) << c.name << ": the wallpaper's place is painted anew";
+        EXPECT_TRUE(desktop.Painted(desktop.Icons)) << c.name << ": the icons are painted anew";
+        for (HWND w : desktop.All()) EXPECT_TRUE(IsWindow(w)) << c.name << ": a window of the desktop was closed";
+    }
     EXPECT_EQ(ReadSettingsFile(), "");
 }
 

@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -243,23 +244,67 @@ TestWindow::~TestWindow() {
     if (IsWindow(Hwnd)) DestroyWindow(Hwnd);
 }
 
-TestWindow& TestDesktop::Add(const char* cls, const char* title, HWND parent, int w, int h) {
-    const DWORD style = (parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE;
-    Windows.push_back(std::make_unique<TestWindow>(cls, title, parent, style, w, h));
+namespace {
+// The one desktop of the test at a time, for its windows' procedure.
+TestDesktop* CurrentDesktop = nullptr;
+constexpr UINT kMakeRoomBehindIcons = 0x052C;
+}  // namespace
+
+LRESULT CALLBACK TestDesktop::TreeProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (TestDesktop* d = CurrentDesktop) {
+        if (msg == WM_PAINT) d->Paints.push_back(w);
+        if (msg == kMakeRoomBehindIcons && w == d->Progman) {
+            ++d->Asked;
+            d->MakeRoom();
+            return 0;
+        }
+    }
+    return DefWindowProcA(w, msg, wp, lp);
+}
+
+TestWindow& TestDesktop::Add(const char* cls, HWND parent) {
+    // The shell's windows are never activated, so they keep their order.
+    const DWORD style = parent ? WS_CHILD | WS_VISIBLE : WS_POPUP;
+    const int w = Area.right - Area.left, h = Area.bottom - Area.top;
+    Windows.push_back(std::make_unique<TestWindow>(cls, "", parent, style, w, h));
+    HWND hwnd = Windows.back()->Hwnd;
+    if (!parent) {
+        SetWindowLongPtrA(hwnd, GWL_EXSTYLE, WS_EX_NOACTIVATE);
+        SetWindowPos(hwnd, nullptr, Area.left, Area.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
+    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TreeProc));
     return *Windows.back();
 }
 
-TestDesktop::TestDesktop(DesktopShape shape) {
-    HWND progman = Add("Progman", "Program Manager", nullptr, 400, 300).Hwnd;
-    HWND viewParent = progman;
-    if (shape == DesktopShape::WorkerW) {
-        Add("WorkerW", "", nullptr, 400, 300);  // the empty one the wallpaper would go behind
-        viewParent = Add("WorkerW", "", nullptr, 400, 300).Hwnd;
+// What the shell does when asked to make room behind the icons; asked again,
+// it finds the room made and does nothing.
+void TestDesktop::MakeRoom() {
+    if (Behind || Shape == DesktopShape::Older) return;
+    if (Shape == DesktopShape::Windows10) {
+        // Made in this order, the empty one stays right behind the holder.
+        Behind = Add("WorkerW", nullptr).Hwnd;
+        HWND holder = Add("WorkerW", nullptr).Hwnd;
+        SetParent(View, holder);
+    } else {
+        Behind = Add("WorkerW", Progman).Hwnd;
+        SetWindowPos(Behind, View, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
-    HWND view = Add("SHELLDLL_DefView", "", viewParent, 400, 300).Hwnd;
-    if (shape == DesktopShape::ProgmanWithWorkerW) Add("WorkerW", "", progman, 400, 300);
-    Icons = Add("TestIconList", "FolderView", view, 400, 300).Hwnd;
-    Add("TestIconHeader", "", Icons, 400, 20);
+    PumpFor(50);
+}
+
+TestDesktop::TestDesktop(DesktopShape shape, bool arranged, RECT area) : Shape(shape), Area(area) {
+    CurrentDesktop = this;
+    Progman = Add("Progman", nullptr).Hwnd;
+    SetWindowTextA(Progman, "Program Manager");
+    View = Add("SHELLDLL_DefView", Progman).Hwnd;
+    Icons = Add("TestIconList", View).Hwnd;
+    SetWindowTextA(Icons, "FolderView");
+    Add("TestIconHeader", Icons);
+    if (arranged) MakeRoom();
+}
+
+TestDesktop::~TestDesktop() {
+    if (CurrentDesktop == this) CurrentDesktop = nullptr;
 }
 
 std::vector<HWND> TestDesktop::All() const {
@@ -267,6 +312,19 @@ std::vector<HWND> TestDesktop::All() const {
     for (const auto& w : Windows) all.push_back(w->Hwnd);
     return all;
 }
+
+HWND TestDesktop::WaitForWallpaper() const {
+    for (int i = 0; i < 300; ++i) {
+        PumpFor(50);
+        for (const auto& w : Windows) {
+            HWND host = FindWindowExA(w->Hwnd, nullptr, "ClVireskaPreview", "WndVireskaSaver");
+            if (host && IsWindowVisible(host)) return host;
+        }
+    }
+    return nullptr;
+}
+
+bool TestDesktop::Painted(HWND w) const { return std::find(Paints.begin(), Paints.end(), w) != Paints.end(); }
 
 HWND WaitForChild(HWND parent) {
     for (int i = 0; i < 300; ++i) {

@@ -112,23 +112,48 @@ public:
     HWND Hwnd;
 };
 
-// The desktop window tree that the wallpaper lives in: a "SHELLDLL_DefView"
-// holding the icon list, which holds a header as its first child.
+// The desktop window tree that the wallpaper lives in, as the shell of each
+// Windows keeps it: "Progman" holding a "SHELLDLL_DefView", which holds the
+// icon list, which holds a header as its first child. Its "Progman" answers
+// the shell's message 0x052C (while the test pumps messages) as that shell does.
 enum class DesktopShape {
-    Progman,             // the view inside "Progman"
-    WorkerW,             // re-parented: the view inside a top-level "WorkerW", beside an empty one
-    ProgmanWithWorkerW,  // "Progman" holding both the view and an empty "WorkerW"
+    Older,           // no answer: the tree stays as it is
+    Windows10,       // the view moves into a new top-level "WorkerW", an empty one right behind it
+    Windows11_24H2,  // "Progman" gets a child "WorkerW" after the view
 };
 class TestDesktop {
 public:
-    explicit TestDesktop(DesktopShape shape = DesktopShape::Progman);
-    HWND Icons = nullptr;
+    // `arranged`: the shell made its room before the test (a slideshow or
+    // another program did). `area`: the desktop's place on the screen, which
+    // every window of the tree fills.
+    explicit TestDesktop(DesktopShape shape = DesktopShape::Older, bool arranged = false,
+                         RECT area = RECT{0, 0, 400, 300});
+    ~TestDesktop();
+    TestDesktop(const TestDesktop&) = delete;
+    TestDesktop& operator=(const TestDesktop&) = delete;
+    HWND Progman = nullptr, View = nullptr, Icons = nullptr;
+    // Where a wallpaper belongs: the "WorkerW" behind the icons once the
+    // shell has made room, else the icon list.
+    HWND WallpaperPlace() const { return Behind ? Behind : Icons; }
+    // The saver's host window in any window of the tree, once it is shown.
+    HWND WaitForWallpaper() const;
+    // How often "Progman" was sent 0x052C.
+    int Asked = 0;
     // Every window of the tree: none of them may be closed by the program.
     std::vector<HWND> All() const;
+    // Whether a window of the tree was painted since the last ForgetPaints.
+    bool Painted(HWND w) const;
+    void ForgetPaints() { Paints.clear(); }
 
 private:
+    DesktopShape Shape;
+    RECT Area;
+    HWND Behind = nullptr;
+    std::vector<HWND> Paints;
     std::vector<std::unique_ptr<TestWindow>> Windows;
-    TestWindow& Add(const char* cls, const char* title, HWND parent, int w, int h);
+    TestWindow& Add(const char* cls, HWND parent);
+    void MakeRoom();
+    static LRESULT CALLBACK TreeProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 };
 
 // The saver's host window ("ClVireskaPreview", "WndVireskaSaver") inside
