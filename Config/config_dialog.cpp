@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,9 @@ namespace vireska {
 
 namespace {
 
-// SpinEdit1 to SpinEdit10 and the keys they edit; field k of a preset record
-// belongs to SpinEdit<k>.
-constexpr SettingId kSpinSetting[10] = {kDelay,      kLinZahl, kEckenZahl, kLinLaenge, kSpinit,
-                                        kErase,      kAutoLength, kMsDelay, kZoom,     kContinueAt};
+// SpinEdit1 to SpinEdit10 and the keys they edit: field k of a preset record
+// belongs to SpinEdit<k>, and SpinEdit10 holds the resume position.
+constexpr SettingId SpinSetting(int k) { return k <= kPresetFields ? kPresetFieldSettings[k - 1] : kContinueAt; }
 
 struct Hint { int id; const char* text; };
 constexpr Hint kHints[] = {
@@ -46,9 +46,15 @@ constexpr Hint kHints[] = {
 constexpr const char* kMailAddresses[] = {"vireska@example.org", "author@example.org", "support@example.org"};
 constexpr const char* kWebPage = "https://www.example.org/vireska/";
 
+// The help button's texts, for the page shown.
 constexpr char kSecondSentence[] =
     "This is the first screen saver, which introduces the Murmura(TM) technology, which enables the screen saver "
     "to run as animated wallpaper at the windows desktop.";
+struct HelpText { const char* Caption; const char* FirstSentence; };
+constexpr HelpText kPageHelp[] = {
+    {"Vireska Settings", "Here you can adjust the speed and geometrical parameters as you like it. "},
+    {"Vireska Author", "You can contact the author by e-mail, or check the web-page for updates."},
+};
 
 struct Dialog {
     HWND Hwnd = nullptr;
@@ -58,6 +64,7 @@ struct Dialog {
     HFONT SmallFont = nullptr, TabFont = nullptr, CourierFont = nullptr;
     std::string ProgramFile;
     std::string IniPath;  // computed by the last load; every handler uses it
+    std::unique_ptr<SettingsProfile> Profile;  // the settings file's service, for the dialog's life
     PresetList Presets;
     bool Loaded = false;
 };
@@ -65,7 +72,7 @@ Dialog TheDialog;
 
 HWND Item(int id) { return GetDlgItem(TheDialog.Hwnd, id); }
 int SpinId(int k) { return IDC_SPINEDIT1 + k - 1; }
-const SettingKey& SpinKey(int k) { return kSettingKeys[kSpinSetting[k - 1]]; }
+const SettingKey& SpinKey(int k) { return kSettingKeys[SpinSetting(k)]; }
 bool HasLimits(int k) { return SpinKey(k).Min != SpinKey(k).Max; }
 
 // The top-level error handler: the message with a full stop, the stop icon,
@@ -114,11 +121,9 @@ void UpdateContinueEnabled() {
 DialogValues ValuesOfControls() {
     DialogValues v;
     const LRESULT sel = SendDlgItemMessageA(TheDialog.Hwnd, IDC_COMBOBOX1, CB_GETCURSEL, 0, 0);
-    v.BoxIndex = sel == CB_ERR ? -1 : static_cast<int32_t>(sel);
-    v.Delay = SpinValue(1), v.LinZahl = SpinValue(2), v.EckenZahl = SpinValue(3), v.LinLaenge = SpinValue(4);
-    v.Spinit = SpinValue(5), v.Erase = SpinValue(6), v.AutoLength = SpinValue(7), v.msDelay = SpinValue(8);
-    v.Zoom = SpinValue(9), v.continueat = SpinValue(10);
-    v.Continue = IsDlgButtonChecked(TheDialog.Hwnd, IDC_CHECKBOX1) == BST_CHECKED;
+    v[kBoxIndex] = sel == CB_ERR ? -1 : static_cast<int32_t>(sel);
+    for (int k = 1; k <= 10; ++k) v[SpinSetting(k)] = SpinValue(k);
+    v[kContinue] = IsDlgButtonChecked(TheDialog.Hwnd, IDC_CHECKBOX1) == BST_CHECKED ? 1 : 0;
     return v;
 }
 
@@ -134,8 +139,7 @@ PresetValues PresetFields() {
 template <typename Use>
 auto WithSettingsFile(Use use) {
     SettingsFileLock lock;
-    SettingsProfile profile;
-    return use(static_cast<Profile&>(profile));
+    return use(static_cast<Profile&>(*TheDialog.Profile));
 }
 
 // Confirming takes each field as the focus leaving it would: limited to its
@@ -210,17 +214,17 @@ std::optional<std::string> LoadFromFile(Profile& profile) {
     Dialog& d = TheDialog;
     std::optional<std::string> error;
     auto read = [&](SettingId id) { return ReadInteger(profile, d.IniPath, kSettingsSection, kSettingKeys[id].Name, kSettingKeys[id].Default); };
-    for (int k = 1; k <= 10; ++k) SetSpin(k, read(kSpinSetting[k - 1]));
+    for (int k = 1; k <= 10; ++k) SetSpin(k, read(SpinSetting(k)));
     UpdateDelayEnabled();
     CheckDlgButton(d.Hwnd, IDC_CHECKBOX1, read(kContinue) == 1 ? BST_CHECKED : BST_UNCHECKED);
     UpdateContinueEnabled();
     const int32_t indikator = read(kIndikator);
-    if (ReadInteger(profile, d.IniPath, kRegistrationSection, kVersionKey, kVersionDefault) < 330) {
+    if (ReadInteger(profile, d.IniPath, kRegistrationSection, kVersionKey, kVersionDefault) < kVersionNumber) {
         error = PrepareNewIni(profile, d.IniPath);
     }
+    // Fields 2 to 7 hold the geometry that the checksum covers.
     if (GeometryChecksum(SpinValue(2), SpinValue(3), SpinValue(4), SpinValue(5), SpinValue(6), SpinValue(7)) != indikator) {
-        const int32_t geometry[] = {200, 7, 25, 2, 1, 1};
-        for (int k = 2; k <= 7; ++k) SetSpin(k, geometry[k - 2]);
+        for (int k = 2; k <= 7; ++k) SetSpin(k, *SpinKey(k).Fallback);
     }
     d.Presets.Load(profile, d.IniPath);
     d.Presets.Select(read(kBoxIndex));
@@ -276,86 +280,111 @@ void OpenLink(const char* key, const std::string& target) {
 std::string SelectedText(int id) {
     const LRESULT sel = SendDlgItemMessageA(TheDialog.Hwnd, id, CB_GETCURSEL, 0, 0);
     if (sel == CB_ERR) return std::string();
-    char text[256] = {};
-    SendDlgItemMessageA(TheDialog.Hwnd, id, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(text));
+    const LRESULT length = SendDlgItemMessageA(TheDialog.Hwnd, id, CB_GETLBTEXTLEN, sel, 0);
+    if (length == CB_ERR) return std::string();
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    SendDlgItemMessageA(TheDialog.Hwnd, id, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
     return text;
 }
 
-void OnCommand(int id, int code) {
+// The buttons' handlers.
+
+void OnOk() {
+    if (WriteSettings()) CloseDialog();
+}
+
+void OnHelp() {
+    const HelpText& help = kPageHelp[TabCtrl_GetCurSel(Item(IDC_NOTEBOOK)) == 1 ? 1 : 0];
+    const std::string text = std::string(help.FirstSentence) + "\r\r" + kSecondSentence;
+    MessageBoxA(TheDialog.Hwnd, text.c_str(), help.Caption, MB_OK | MB_ICONINFORMATION);
+}
+
+void OnTest() {
+    if (WriteSettings()) StartExecutableCopy(TheDialog.ProgramFile, "/s");
+}
+
+void OnDesktop() {
+    if (!WriteSettings()) return;
+    TerminateWallpaper();
+    StartExecutableCopy(TheDialog.ProgramFile, "-r");
+    CloseDialog();
+}
+
+// "update": the resume position that a saver run stored since the load.
+void OnUpdate() {
+    SetSpin(10, WithSettingsFile([](Profile& p) {
+                return ReadInteger(p, TheDialog.IniPath, kSettingsSection, kSettingKeys[kContinueAt].Name,
+                                   kSettingKeys[kContinueAt].Default);
+            }));
+}
+
+void OnAddPreset() {
     Dialog& d = TheDialog;
+    const int length = GetWindowTextLengthA(Item(IDC_EDIT1));
+    if (length <= 0) return;
+    std::string name(static_cast<size_t>(length) + 1, '\0');
+    GetDlgItemTextA(d.Hwnd, IDC_EDIT1, name.data(), length + 1);
+    name.resize(static_cast<size_t>(length));
+    SetDlgItemTextA(d.Hwnd, IDC_EDIT1, "");
+    CommitFields();
+    PresetResult(WithSettingsFile([&](Profile& p) { return d.Presets.Add(p, d.IniPath, name, PresetFields()); }));
+}
+
+void OnSavePreset() {
+    Dialog& d = TheDialog;
+    CommitFields();
+    PresetResult(WithSettingsFile([&](Profile& p) { return d.Presets.Save(p, d.IniPath, PresetFields()); }));
+}
+
+void OnDeletePreset() {
+    Dialog& d = TheDialog;
+    PresetResult(WithSettingsFile([&](Profile& p) { return d.Presets.Delete(p, d.IniPath); }));
+}
+
+void OnRestorePresets() {
+    Dialog& d = TheDialog;
+    if (const auto error = WithSettingsFile([&](Profile& p) { return PrepareNewIni(p, d.IniPath); })) {
+        ShowError(*error);
+        return;
+    }
+    d.Presets.Clear();
+    FormActivate();
+}
+
+// A spin field's notifications: a changed msDelay enables or disables Delay;
+// leaving a field after typing limits its value.
+void OnSpinField(int k, int code) {
+    if (k == 8 && code == EN_CHANGE) UpdateDelayEnabled();
+    if (code == EN_KILLFOCUS) SetSpin(k, SpinValue(k));
+}
+
+void OnCommand(int id, int code) {
     switch (id) {
-    case IDOK:
-        if (WriteSettings()) CloseDialog();
-        break;
-    case IDCANCEL:
-        CloseDialog();
-        break;
-    case IDC_HELPBTN:
-        if (TabCtrl_GetCurSel(Item(IDC_NOTEBOOK)) == 1)
-            MessageBoxA(d.Hwnd, (std::string("You can contact the author by e-mail, or check the web-page for updates.\r\r") + kSecondSentence).c_str(), "Vireska Author", MB_OK | MB_ICONINFORMATION);
-        else
-            MessageBoxA(d.Hwnd, (std::string("Here you can adjust the speed and geometrical parameters as you like it. \r\r") + kSecondSentence).c_str(), "Vireska Settings", MB_OK | MB_ICONINFORMATION);
-        break;
-    case IDC_BITBTN1:
-        if (WriteSettings()) StartExecutableCopy(d.ProgramFile, "/s");
-        break;
-    case IDC_BUTTON1:
-        if (!WriteSettings()) break;
-        TerminateWallpaper();
-        StartExecutableCopy(d.ProgramFile, "-r");
-        CloseDialog();
-        break;
-    case IDC_BUTTON2:
-        TerminateWallpaper();
-        break;
-    case IDC_BUTTON4:
-        SetSpin(10, WithSettingsFile([&](Profile& profile) {
-                    return ReadInteger(profile, d.IniPath, kSettingsSection, kSettingKeys[kContinueAt].Name, 0);
-                }));
-        break;
+    case IDOK: OnOk(); break;
+    case IDCANCEL: CloseDialog(); break;
+    case IDC_HELPBTN: OnHelp(); break;
+    case IDC_BITBTN1: OnTest(); break;
+    case IDC_BUTTON1: OnDesktop(); break;
+    case IDC_BUTTON2: TerminateWallpaper(); break;
+    case IDC_BUTTON4: OnUpdate(); break;
+    case IDC_BTNADD: OnAddPreset(); break;
+    case IDC_BTNSAVE: OnSavePreset(); break;
+    case IDC_BTNDELETE: OnDeletePreset(); break;
+    case IDC_BTNRESTORE: OnRestorePresets(); break;
+    case IDC_BTNEMAIL: OpenLink("mailto\\shell\\open\\command", "mailto:" + SelectedText(IDC_COMBOBOX2)); break;
+    case IDC_BUTTON3: OpenLink("HtmlDefBrowser\\shell\\open\\command", SelectedText(IDC_COMBOBOX3)); break;
     case IDC_CHECKBOX1:
         if (code == BN_CLICKED) UpdateContinueEnabled();
         break;
     case IDC_COMBOBOX1:
         if (code == CBN_SELCHANGE) PickPreset();
         break;
-    case IDC_BTNADD: {
-        char name[64] = {};
-        GetDlgItemTextA(d.Hwnd, IDC_EDIT1, name, sizeof name);
-        if (!name[0]) break;
-        SetDlgItemTextA(d.Hwnd, IDC_EDIT1, "");
-        CommitFields();
-        PresetResult(WithSettingsFile([&](Profile& p) { return d.Presets.Add(p, d.IniPath, name, PresetFields()); }));
-        break;
-    }
-    case IDC_BTNSAVE:
-        CommitFields();
-        PresetResult(WithSettingsFile([&](Profile& p) { return d.Presets.Save(p, d.IniPath, PresetFields()); }));
-        break;
-    case IDC_BTNDELETE:
-        PresetResult(WithSettingsFile([&](Profile& p) { return d.Presets.Delete(p, d.IniPath); }));
-        break;
-    case IDC_BTNRESTORE:
-        if (const auto error = WithSettingsFile([&](Profile& p) { return PrepareNewIni(p, d.IniPath); })) {
-            ShowError(*error);
-            break;
-        }
-        d.Presets.Clear();
-        FormActivate();
-        break;
     case IDC_EDIT1:
         if (code == EN_CHANGE) EnableWindow(Item(IDC_BTNADD), GetWindowTextLengthA(Item(IDC_EDIT1)) > 0);
         break;
-    case IDC_BTNEMAIL:
-        OpenLink("mailto\\shell\\open\\command", "mailto:" + SelectedText(IDC_COMBOBOX2));
-        break;
-    case IDC_BUTTON3:
-        OpenLink("HtmlDefBrowser\\shell\\open\\command", SelectedText(IDC_COMBOBOX3));
-        break;
     default:
-        if (id == SpinId(8) && code == EN_CHANGE) UpdateDelayEnabled();
-        // Leaving a field after typing limits its value.
-        if (id >= SpinId(1) && id <= SpinId(10) && code == EN_KILLFOCUS) SetSpin(id - IDC_SPINEDIT1 + 1, SpinValue(id - IDC_SPINEDIT1 + 1));
+        if (id >= SpinId(1) && id <= SpinId(10)) OnSpinField(id - IDC_SPINEDIT1 + 1, code);
         break;
     }
 }
@@ -448,6 +477,16 @@ void PaintNotebookBeneath(HWND control, HDC dc) {
     OffsetViewportOrgEx(dc, origin.x, origin.y, &before);
     SendMessageA(Item(IDC_NOTEBOOK), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
     SetViewportOrgEx(dc, before.x, before.y, nullptr);
+}
+
+// The fields' filters and the arrows' repeat, put on in InitControls, come
+// off with the dialog.
+void RemoveSubclasses() {
+    for (int k = 1; k <= 10; ++k) {
+        RemoveWindowSubclass(Item(SpinId(k)), FilterProc, 1);
+        RemoveWindowSubclass(Item(IDC_UPDOWN1 + k - 1), ArrowProc, 2);
+    }
+    RemoveWindowSubclass(Item(IDC_EDIT1), FilterProc, 1);
 }
 
 void InitControls(HWND hwnd) {
@@ -558,6 +597,7 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         CloseDialog();
         return TRUE;
     case WM_DESTROY:
+        RemoveSubclasses();
         PostQuitMessage(0);
         return TRUE;
     default:
@@ -573,10 +613,14 @@ void RunSettingsDialog(HWND applicationWindow, HWND callerWindow) {
     Dialog& d = TheDialog;
     d.Caller = callerWindow;
     d.ProgramFile = ProgramFilePath();
+    d.Profile = std::make_unique<SettingsProfile>();
     // Owned either way, so the dialog has no taskbar button of its own.
     HWND hwnd = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SETTINGS),
                                    callerWindow ? callerWindow : applicationWindow, DialogProc, 0);
-    if (!hwnd) return;
+    if (!hwnd) {
+        d.Profile.reset();
+        return;
+    }
     SetMainForm(applicationWindow, hwnd);
     if (d.Caller) EnableWindow(d.Caller, FALSE);
     ShowWindow(hwnd, SW_SHOW);
@@ -592,6 +636,7 @@ void RunSettingsDialog(HWND applicationWindow, HWND callerWindow) {
     for (HGDIOBJ object : {static_cast<HGDIOBJ>(d.Strip), static_cast<HGDIOBJ>(d.SmallFont),
                            static_cast<HGDIOBJ>(d.TabFont), static_cast<HGDIOBJ>(d.CourierFont)})
         if (object) DeleteObject(object);
+    d.Profile.reset();
 }
 
 }  // namespace vireska

@@ -5,13 +5,9 @@
 #include <vector>
 
 #include "desktop_windows.h"
+#include "window_names.h"
 
 namespace vireska {
-
-namespace {
-constexpr char kHostClass[] = "ClVireskaPreview";
-constexpr char kHostTitle[] = "WndVireskaSaver";
-}  // namespace
 
 std::string ExecutableCopyPath(const std::string& programFile) {
     std::string path = programFile;

@@ -5,13 +5,12 @@
 #include "desktop_windows.h"
 #include "gdi_canvas.h"
 #include "saver_thread.h"
+#include "window_names.h"
 
 namespace vireska {
 
 namespace {
 
-constexpr char kHostClass[] = "ClVireskaPreview";
-constexpr char kHostTitle[] = "WndVireskaSaver";
 
 // The drawing thread and the host area, for the window procedure.
 std::shared_ptr<TSaverThread> HostThread;

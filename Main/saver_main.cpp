@@ -16,13 +16,12 @@
 #include "saver_window.h"
 #include "settings_file.h"
 #include "win32_profile.h"
+#include "window_names.h"
 
 namespace vireska {
 
 namespace {
 
-constexpr char kSaverTitle[] = "VireskaSForm";
-constexpr char kSaverClass[] = "TSForm";
 constexpr char kInstanceMutex[] = "SingleInstanceVireskascrMutex";
 
 // The drawing parameters and drawing state of this process: filled once at
@@ -63,7 +62,7 @@ void RunFullScreen(HWND appWindow, HWND callerWindow, PatternSettings& settings,
     HWND saver = CreateSaverWindow(appWindow, settings, [iniPath](int32_t step) {
         SettingsFileLock lock;
         SettingsProfile profile;
-        WriteInteger(profile, iniPath, "Vireska Settings", "continueat", step);
+        WriteResumePosition(profile, iniPath, step);
     });
     release();
     if (!saver) return;

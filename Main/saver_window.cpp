@@ -6,13 +6,12 @@
 #include "monitor_covers.h"
 #include "password.h"
 #include "saver_thread.h"
+#include "window_names.h"
 
 namespace vireska {
 
 namespace {
 
-constexpr char kSaverClass[] = "TSForm";
-constexpr char kSaverTitle[] = "VireskaSForm";
 // Repaint areas this high or higher are not cleared.
 constexpr int32_t kRepaintLimit = 470;
 
@@ -22,6 +21,7 @@ struct SaverForm {
     std::unique_ptr<GdiCanvas> Canvas;
     std::shared_ptr<TSaverThread> Thread;
     PointerCounter Pointer;
+    bool SystemTaken = false;  // the screen-saver flag set and the pointer hidden
 };
 
 // The process has one saver window, and this is its state.
@@ -38,13 +38,27 @@ int32_t SecondOfDay() {
     return (t.wHour * 60 + t.wMinute) * 60 + t.wSecond;
 }
 
-// Stops the drawing and gives the system its state back.
-void StopDrawing(SaverForm& form) {
-    if (!form.Thread) return;
-    form.Thread->Terminate();
-    form.Thread.reset();
+// While the window exists the system knows a saver runs, and the pointer is hidden.
+void TakeSystem(SaverForm& form) {
+    ScreenSaverRunning(true);
+    ShowCursor(FALSE);
+    form.SystemTaken = true;
+}
+
+void GiveSystemBack(SaverForm& form) {
+    if (!form.SystemTaken) return;
+    form.SystemTaken = false;
     ScreenSaverRunning(false);
     ShowCursor(TRUE);
+}
+
+// Stops the drawing and gives the system its state back.
+void StopDrawing(SaverForm& form) {
+    if (form.Thread) {
+        form.Thread->Terminate();
+        form.Thread.reset();
+    }
+    GiveSystemBack(form);
 }
 
 void CloseSaver(HWND hwnd, SaverForm& form) {
@@ -71,8 +85,7 @@ LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     SaverForm* form = &TheForm;
     switch (msg) {
     case WM_CREATE:
-        ScreenSaverRunning(true);
-        ShowCursor(FALSE);
+        TakeSystem(*form);
         form->Canvas = std::make_unique<GdiCanvas>(GetDC(hwnd));
         return 0;
     case WM_SHOWWINDOW:

@@ -12,13 +12,15 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "vireska_version.h"
+
 namespace {
 
 const char kQuestion[] = "This will install Vireska Screen Saver 3.3 with Murmura(TM) technology. Continue ?";
 const char kCaption[] = "Hi - Orvanta is presenting you Vireska";
 const char kUse64BitPackage[] =
     "This is the 32-bit package of Vireska Screen Saver 3.3, and this Windows is 64-bit: its display settings "
-    "list only 64-bit screen savers. Please install the 64-bit package (vireska-3.3.0-win64.zip) instead.";
+    "list only 64-bit screen savers. Please install the 64-bit package (vireska-" VIRESKA_VERSION "-win64.zip) instead.";
 
 // True for a 32-bit program on 64-bit Windows.
 bool Under64BitWindows() {

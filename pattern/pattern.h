@@ -18,18 +18,19 @@ constexpr int32_t kRingSlots = 800;
 // the loop never ends), and long before that a step takes seconds.
 constexpr int32_t kMostCorners = 1900;
 
-// Drawing parameters and drawing state of one process.
+// Drawing parameters and drawing state of one process, as DerivePattern
+// makes them.
 struct PatternSettings {
-    int32_t FineDelay = 0;   // busy-wait passes after a step, only while SleepMs is 0
-    int32_t SleepMs = 5;     // pause after each step
-    int32_t LineCount = 200; // ring size; below 1 acts as 1
-    int32_t Corners = 7;     // lines per half of a line set (only via AngleStep)
-    int32_t LineLength = 25; // half-length on a 480-pixel-high area; rescaled by the first step
-    int32_t SpinMode = 2;    // 1 fast, 2 slow second colour; anything else: same colour
-    int32_t EraseMode = 1;   // exactly 1: old line sets are drawn again in black
-    int32_t AutoLength = 1;  // exactly 1: the length swings with the counter
-    float ZoomFactor = 1.5f; // midpoint radius reaches (height div 2) * ZoomFactor
-    int32_t ContinueAt = 0;  // start value of StepCounter
+    int32_t FineDelay = 0;     // busy-wait passes after a step, only while SleepMs is 0
+    int32_t SleepMs = 0;       // pause after each step
+    int32_t LineCount = 0;     // ring size; below 1 acts as 1
+    int32_t Corners = 0;       // lines per half of a line set (only via AngleStep)
+    int32_t LineLength = 0;    // half-length on a 480-pixel-high area; rescaled by the first step
+    int32_t SpinMode = 0;      // 1 fast, 2 slow second colour; anything else: same colour
+    int32_t EraseMode = 0;     // exactly 1: old line sets are drawn again in black
+    int32_t AutoLength = 0;    // exactly 1: the length swings with the counter
+    float ZoomFactor = 0.0f;   // midpoint radius reaches (height div 2) * ZoomFactor
+    int32_t ContinueAt = 0;    // start value of StepCounter
 
     float AngleStep = 0.0f;
     int32_t StepCounter = 0;
@@ -37,12 +38,15 @@ struct PatternSettings {
     int32_t RingHead = 0;
 };
 
-// The raw values the settings reader hands over after its checksum and limits.
+// The raw values the settings reader hands over after its checksum and
+// limits. As made here they are the values of a missing settings file: the
+// defaults of the settings file's keys are taken from these.
 struct PatternInput {
     int32_t Delay = 0, msDelay = 5, LinZahl = 200, EckenZahl = 7, LinLaenge = 25;
     int32_t Spinit = 2, Erase = 1, AutoLength = 1, Zoom = 15;
     int32_t continueat = 0, continue_ = 0;
 };
+inline constexpr PatternInput kMissingFileInput{};
 
 // The random start: a multiple of 100 from 0 to 29999 * 100.
 // `seed` is the time of day in milliseconds.

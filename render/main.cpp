@@ -54,10 +54,12 @@ struct Options {
     bool settings = false;  // print the values read and stop
 };
 
-[[noreturn]] void Fail(const std::string& message) {
-    std::fprintf(stderr, "vireska-render: %s\n", message.c_str());
-    std::exit(2);
-}
+// An error ends the run through main, so that every output still open
+// removes its temporary file on the way.
+struct Failure {
+    std::string Message;
+};
+[[noreturn]] void Fail(const std::string& message) { throw Failure{message}; }
 
 // A whole decimal integer within [lo, hi], or nothing.
 std::optional<int64_t> ParseInteger(const std::string& text, int64_t lo, int64_t hi) {
@@ -179,11 +181,9 @@ private:
 // written the settings: the preset's nine values in the fields, the file's
 // rules (checksum, limits) for the rest.
 PatternInput PresetInput(int index) {
-    const PresetValues& v = kFactoryPresets[index].Values;  // SpinEdit1 to SpinEdit9
     DialogValues dialog;
-    dialog.BoxIndex = index;
-    dialog.Delay = v[0], dialog.LinZahl = v[1], dialog.EckenZahl = v[2], dialog.LinLaenge = v[3];
-    dialog.Spinit = v[4], dialog.Erase = v[5], dialog.AutoLength = v[6], dialog.msDelay = v[7], dialog.Zoom = v[8];
+    dialog[kBoxIndex] = index;
+    for (int k = 0; k < kPresetFields; ++k) dialog[kPresetFieldSettings[k]] = kFactoryPresets[index].Values[k];
     MemoryProfile profile;
     const std::string path = "vireska.ini";
     WriteIniSet(profile, path, dialog);
@@ -208,11 +208,7 @@ PatternInput LoadInput(const Options& o) {
 
 // One "key=value" line per key of the settings file, in the reader's order.
 void PrintSettings(const PatternInput& in) {
-    const int32_t values[] = {in.Delay, in.msDelay, in.LinZahl,    in.EckenZahl, in.LinLaenge, in.Spinit,
-                              in.Erase, in.AutoLength, in.Zoom, in.continueat, in.continue_};
-    const SettingId ids[] = {kDelay,  kMsDelay,    kLinZahl, kEckenZahl, kLinLaenge, kSpinit,
-                             kErase,  kAutoLength, kZoom,    kContinueAt, kContinue};
-    for (size_t i = 0; i < std::size(ids); ++i) std::printf("%s=%d\n", kSettingKeys[ids[i]].Name, values[i]);
+    for (SettingId id : kReaderKeys) std::printf("%s=%d\n", kSettingKeys[id].Name, InputField(in, id));
 }
 
 bool WritePng(const SoftCanvas& canvas, const std::string& path) {
@@ -226,10 +222,7 @@ bool WritePng(const SoftCanvas& canvas, const std::string& path) {
     return stbi_write_png(path.c_str(), canvas.Width(), canvas.Height(), 3, rgb.data(), canvas.Width() * 3) != 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    vireska::UseExtendedPrecision();
+int Run(int argc, char** argv) {
     const Options o = ParseArguments(argc, argv);
     const PatternInput input = LoadInput(o);
     if (o.settings) {
@@ -275,4 +268,16 @@ int main(int argc, char** argv) {
         std::printf("%s\n", o.png->c_str());
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    vireska::UseExtendedPrecision();
+    try {
+        return Run(argc, argv);
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "vireska-render: %s\n", f.Message.c_str());
+        return 2;
+    }
 }

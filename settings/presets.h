@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "profile.h"
+#include "settings_file.h"
 
 namespace vireska {
 
@@ -17,8 +18,10 @@ constexpr char kPresetsSection[] = "Presets";
 constexpr int kPresetSlots = 101;  // key numbers 0 to 100
 constexpr int kPresetFields = 9;   // field k belongs to the control "SpinEdit<k>"
 
-// Values in field order: Delay, LinZahl, EckenZahl, LinLaenge, Spinit, Erase,
-// AutoLength, msDelay, Zoom (SpinEdit1 to SpinEdit9).
+// The key each field of a record stands for, in field order.
+constexpr SettingId kPresetFieldSettings[kPresetFields] = {kDelay, kLinZahl, kEckenZahl, kLinLaenge, kSpinit,
+                                                           kErase, kAutoLength, kMsDelay, kZoom};
+// Values in field order (SpinEdit1 to SpinEdit9).
 using PresetValues = std::array<int32_t, kPresetFields>;
 
 struct FactoryPreset {

@@ -1,6 +1,7 @@
 #include "settings_file.h"
 
 #include "numeric.h"
+#include "vireska_version.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -8,20 +9,27 @@
 
 namespace vireska {
 
-// The defaults satisfy the checksum: (200 - 7 - 25 - 2 - 1 - 1) * 17 = 2788.
+// The settings written by release 3.3.0 carry the version 330.
+static_assert(kVersionNumber == VIRESKA_VERSION_MAJOR * 100 + VIRESKA_VERSION_MINOR * 10 + VIRESKA_VERSION_PATCH,
+              "the settings' version follows the release");
+
+// The defaults are the values of a missing file; they satisfy the checksum:
+// (200 - 7 - 25 - 2 - 1 - 1) * 17 = 2788.
+constexpr PatternInput kDefaults = kMissingFileInput;
 const SettingKey kSettingKeys[kSettingCount] = {
-    {"Delay", 0, 0, 0, 1000000, 200},
-    {"msDelay", 5, 3, 0, 200, 5},
-    {"LinZahl", 200, 200, 1, 800, 1},
-    {"EckenZahl", 7, 7, 1, 1000, 1},
-    {"LinL\xe4nge", 25, 25, 0, 10000, 1},
-    {"Spinit", 2, 2, 0, 2, 1},
-    {"Erase", 1, 1, 0, 1, 1},
-    {"AutoLength", 1, 1, 0, 1, 1},
-    {"Zoom", 15, std::nullopt, 0, 0, 1},
-    {"indikator", 2788, std::nullopt, 0, 0, 0},
-    {"continueat", 0, std::nullopt, 0, 3000000, 100},
-    {"continue", 0, std::nullopt, 0, 1, 1},
+    {"Delay", kDefaults.Delay, 0, 0, 1000000, 200},
+    {"msDelay", kDefaults.msDelay, 3, 0, 200, 5},
+    {"LinZahl", kDefaults.LinZahl, 200, 1, kRingSlots, 1},
+    {"EckenZahl", kDefaults.EckenZahl, 7, 1, 1000, 1},
+    {"LinL\xe4nge", kDefaults.LinLaenge, 25, 0, 10000, 1},
+    {"Spinit", kDefaults.Spinit, 2, 0, 2, 1},
+    {"Erase", kDefaults.Erase, 1, 0, 1, 1},
+    {"AutoLength", kDefaults.AutoLength, 1, 0, 1, 1},
+    {"Zoom", kDefaults.Zoom, std::nullopt, 0, 0, 1},
+    {"indikator", GeometryChecksum(kDefaults.LinZahl, kDefaults.EckenZahl, kDefaults.LinLaenge, kDefaults.Spinit,
+                                   kDefaults.Erase, kDefaults.AutoLength), std::nullopt, 0, 0, 0},
+    {"continueat", kDefaults.continueat, std::nullopt, 0, kCounterWrap, 100},
+    {"continue", kDefaults.continue_, std::nullopt, 0, 1, 1},
     {"BoxIndex", 0, std::nullopt, -1, 100, 1},
 };
 
@@ -90,6 +98,24 @@ std::string ApplicationTitle(const std::string& programFile) {
     return name;
 }
 
+int32_t& InputField(PatternInput& in, SettingId id) {
+    switch (id) {
+    case kDelay: return in.Delay;
+    case kMsDelay: return in.msDelay;
+    case kLinZahl: return in.LinZahl;
+    case kEckenZahl: return in.EckenZahl;
+    case kLinLaenge: return in.LinLaenge;
+    case kSpinit: return in.Spinit;
+    case kErase: return in.Erase;
+    case kAutoLength: return in.AutoLength;
+    case kZoom: return in.Zoom;
+    case kContinueAt: return in.continueat;
+    default: return in.continue_;  // kContinue; the other keys never reach the drawing
+    }
+}
+
+int32_t InputField(const PatternInput& in, SettingId id) { return InputField(const_cast<PatternInput&>(in), id); }
+
 PatternInput ReadPatternInput(Profile& p, const std::string& path) {
     int32_t v[kSettingCount];
     for (int id = kDelay; id <= kContinue; ++id)
@@ -102,16 +128,14 @@ PatternInput ReadPatternInput(Profile& p, const std::string& path) {
     if (v[kDelay] < 0) v[kDelay] = 0;
     if (v[kMsDelay] < 0) v[kMsDelay] = 0;
     if (v[kMsDelay] > 0) v[kDelay] = 0;
-    if (v[kEckenZahl] < 1) v[kEckenZahl] = 7;
+    if (v[kEckenZahl] < 1) v[kEckenZahl] = kSettingKeys[kEckenZahl].Default;
     // Only a hand-edited file goes beyond the dialog's 1000; the drawing step
     // stays short and exact up to this count.
     if (v[kEckenZahl] > kMostCorners) v[kEckenZahl] = kMostCorners;
-    if (v[kLinZahl] > 800) v[kLinZahl] = 800;
+    if (v[kLinZahl] > kRingSlots) v[kLinZahl] = kRingSlots;  // the ring holds no more
 
     PatternInput in;
-    in.Delay = v[kDelay], in.msDelay = v[kMsDelay], in.LinZahl = v[kLinZahl], in.EckenZahl = v[kEckenZahl];
-    in.LinLaenge = v[kLinLaenge], in.Spinit = v[kSpinit], in.Erase = v[kErase], in.AutoLength = v[kAutoLength];
-    in.Zoom = v[kZoom], in.continueat = v[kContinueAt], in.continue_ = v[kContinue];
+    for (SettingId id : kReaderKeys) InputField(in, id) = v[id];
     return in;
 }
 
@@ -119,29 +143,28 @@ PatternSettings ReadIniSet(Profile& p, const std::string& path, uint32_t seed) {
     return DerivePattern(ReadPatternInput(p, path), seed);
 }
 
+bool WriteResumePosition(Profile& p, const std::string& path, int32_t step) {
+    return WriteInteger(p, path, kSettingsSection, kSettingKeys[kContinueAt].Name, step);
+}
+
 std::string WriteErrorMessage(const std::string& path) { return "Kann nicht nach " + path + " schreiben"; }
 
 std::optional<std::string> WriteIniSet(Profile& p, const std::string& path, const DialogValues& v) {
-    struct Entry { const char* section; const char* key; std::string value; };
-    const Entry order[] = {
-        {kSettingsSection, kSettingKeys[kBoxIndex].Name, std::to_string(v.BoxIndex)},
-        {kSettingsSection, kSettingKeys[kDelay].Name, std::to_string(v.Delay)},
-        {kSettingsSection, kSettingKeys[kMsDelay].Name, std::to_string(v.msDelay)},
-        {kSettingsSection, kSettingKeys[kLinZahl].Name, std::to_string(v.LinZahl)},
-        {kSettingsSection, kSettingKeys[kEckenZahl].Name, std::to_string(v.EckenZahl)},
-        {kSettingsSection, kSettingKeys[kLinLaenge].Name, std::to_string(v.LinLaenge)},
-        {kSettingsSection, kSettingKeys[kSpinit].Name, std::to_string(v.Spinit)},
-        {kSettingsSection, kSettingKeys[kErase].Name, std::to_string(v.Erase)},
-        {kSettingsSection, kSettingKeys[kAutoLength].Name, std::to_string(v.AutoLength)},
-        {kSettingsSection, kSettingKeys[kZoom].Name, std::to_string(v.Zoom)},
-        {kSettingsSection, kSettingKeys[kContinueAt].Name, std::to_string(v.continueat)},
-        {kSettingsSection, kSettingKeys[kContinue].Name, v.Continue ? "1" : "0"},
-        {kRegistrationSection, kVersionKey, kVersionWritten},
-        {kSettingsSection, kSettingKeys[kIndikator].Name,
-         std::to_string(GeometryChecksum(v.LinZahl, v.EckenZahl, v.LinLaenge, v.Spinit, v.Erase, v.AutoLength))},
+    // The dialog's order: the selection, the values, the version, the checksum last.
+    constexpr SettingId kWriteOrder[] = {kBoxIndex, kDelay, kMsDelay, kLinZahl, kEckenZahl, kLinLaenge,
+                                         kSpinit, kErase, kAutoLength, kZoom, kContinueAt, kContinue};
+    auto write = [&](const char* section, const char* key, const std::string& value) {
+        return p.WriteString(path, section, key, value);
     };
-    for (const Entry& e : order)
-        if (!p.WriteString(path, e.section, e.key, e.value)) return WriteErrorMessage(path);
+    for (SettingId id : kWriteOrder) {
+        const std::string value = id == kContinue ? (v[id] != 0 ? "1" : "0") : std::to_string(v[id]);
+        if (!write(kSettingsSection, kSettingKeys[id].Name, value)) return WriteErrorMessage(path);
+    }
+    const int32_t checksum =
+        GeometryChecksum(v[kLinZahl], v[kEckenZahl], v[kLinLaenge], v[kSpinit], v[kErase], v[kAutoLength]);
+    if (!write(kRegistrationSection, kVersionKey, kVersionWritten) ||
+        !write(kSettingsSection, kSettingKeys[kIndikator].Name, std::to_string(checksum)))
+        return WriteErrorMessage(path);
     return std::nullopt;
 }
 

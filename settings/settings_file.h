@@ -2,6 +2,7 @@
 // running program. Its keys, their defaults, fallbacks and ranges are in one
 // table that the reader, the writer, the dialog and the tests share.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,7 +16,9 @@ constexpr char kSettingsSection[] = "Vireska Settings";
 constexpr char kRegistrationSection[] = "Registration";
 constexpr char kVersionKey[] = "Version";
 constexpr int32_t kVersionDefault = 300;
+// The settings' version: written as this text, compared as its number.
 constexpr char kVersionWritten[] = "330";
+constexpr int32_t kVersionNumber = (kVersionWritten[0] - '0') * 100 + (kVersionWritten[1] - '0') * 10 + (kVersionWritten[2] - '0');
 
 enum SettingId {
     kDelay, kMsDelay, kLinZahl, kEckenZahl, kLinLaenge, kSpinit, kErase, kAutoLength, kZoom,
@@ -48,23 +51,33 @@ std::string SettingsPath(const std::string& windowsDirectory, const std::string&
 // the first in lower case.
 std::string ApplicationTitle(const std::string& programFile);
 
+// The keys that reach the drawing, in the reader's order, and the field of
+// the reader's values that each fills.
+constexpr SettingId kReaderKeys[] = {kDelay, kMsDelay, kLinZahl, kEckenZahl, kLinLaenge, kSpinit,
+                                     kErase, kAutoLength, kZoom, kContinueAt, kContinue};
+int32_t& InputField(PatternInput& in, SettingId id);
+int32_t InputField(const PatternInput& in, SettingId id);
+
 // The start-up reader: keys, checksum fallback and limits; then the derived
 // drawing values and the start step (random from `seed` unless "continue").
 PatternInput ReadPatternInput(Profile& p, const std::string& path);
 PatternSettings ReadIniSet(Profile& p, const std::string& path, uint32_t seed);
 
-// What the dialog holds, as plain values.
+// What the dialog holds: a value for each key, by the key's id ("continue"
+// as 0 or 1; "indikator" is the writer's to compute).
 struct DialogValues {
-    int32_t BoxIndex = 0;
-    int32_t Delay = 0, msDelay = 0, LinZahl = 0, EckenZahl = 0, LinLaenge = 0, Spinit = 0, Erase = 0,
-            AutoLength = 0, Zoom = 0, continueat = 0;
-    bool Continue = false;
+    std::array<int32_t, kSettingCount> Values{};
+    int32_t& operator[](SettingId id) { return Values[id]; }
+    int32_t operator[](SettingId id) const { return Values[id]; }
 };
 
 // Writes every key in the dialog's order. Stops at the first write that
 // fails and returns its message ("Kann nicht nach <path> schreiben").
 std::optional<std::string> WriteIniSet(Profile& p, const std::string& path, const DialogValues& v);
 std::string WriteErrorMessage(const std::string& path);
+// What the full-screen saver stores when it closes: "continueat", the step it
+// stopped at. A failed write is not reported (the next run starts elsewhere).
+bool WriteResumePosition(Profile& p, const std::string& path, int32_t step);
 
 #ifdef _WIN32
 // The Windows directory and the running program's file.

@@ -10,10 +10,11 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 bash tools/install-deps.sh
-cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# shellcheck source=tools/builds.sh
+source tools/builds.sh
+configure_native >/dev/null
 cmake --build build/native --target vireska-render >/dev/null
-cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" >/dev/null
+configure_windows win64 >/dev/null
 cmake --build build/win64 --target vireska >/dev/null
 render=build/native/render/vireska-render
 work=$(mktemp -d)
@@ -37,12 +38,6 @@ convert "$work/gallery.png" -strip -colors 96 "PNG8:docs/gallery.png"
 
 # The screenshot: the saver resuming at a fixed step, half size.
 shot="$work/screen.png"
-# shellcheck disable=SC2016
-bash tools/with-wine.sh bash -c '
-    printf "[Vireska Settings]\r\ncontinue=1\r\ncontinueat=123400\r\n" >"$WINEPREFIX/drive_c/windows/vireska.ini"
-    wine "$1" /s >/dev/null 2>&1 </dev/null &
-    sleep 8
-    import -window root "$2"' _ "$root/build/win64/Main/vireska.scr" "$shot"
-[ -s "$shot" ] || { echo "no screenshot was taken" >&2; exit 1; }
+saver_screenshot "$root/build/win64/Main/vireska.scr" "$shot" 8 '[Vireska Settings]\r\ncontinue=1\r\ncontinueat=123400\r\n'
 convert "$shot" -resize 50% -strip -colors 96 "PNG8:docs/screenshot.png"
 ls -l docs/gallery.png docs/screenshot.png

@@ -11,14 +11,15 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 bash tools/install-deps.sh
+# shellcheck source=tools/builds.sh
+source tools/builds.sh
 echo "building ..."
-for arch in win32:i686 win64:x86_64; do
-    cmake -S . -B "build/${arch%%:*}" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-${arch##*:}.cmake" >/dev/null
-    cmake --build "build/${arch%%:*}" -j 2 >/dev/null
-done
-cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+configure_native >/dev/null
 cmake --build build/native -j 2 >/dev/null
+for build in win32 win64; do
+    configure_windows "$build" >/dev/null
+    cmake --build "build/$build" -j 2 >/dev/null
+done
 mkdir -p out
 # The release archives, one per architecture: vireska.scr, installer.exe and
 # the user's README; the same commit always gives the same bytes.
@@ -37,12 +38,6 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     echo "the saver has ended"
 else
     shot="$root/out/vireska-saver.png"
-    rm -f "$shot"
-    # shellcheck disable=SC2016
-    bash tools/with-wine.sh bash -c '
-        wine "$1" /s >/dev/null 2>&1 </dev/null &
-        sleep 6
-        import -window root "$2"' _ "$root/build/win64/Main/vireska.scr" "$shot"
-    [ -s "$shot" ] || { echo "no screenshot was taken" >&2; exit 1; }
+    saver_screenshot "$root/build/win64/Main/vireska.scr" "$shot" 6
     echo "no display here: the saver ran for a few seconds on a virtual one; its screenshot is $shot"
 fi

@@ -12,6 +12,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 bash tools/install-deps.sh
+# shellcheck source=tools/builds.sh
+source tools/builds.sh
 
 summary=()
 step() {  # step NAME CMD...: runs CMD, records its time, stops the run on failure
@@ -27,25 +29,18 @@ step() {  # step NAME CMD...: runs CMD, records its time, stops the run on failu
     fi
 }
 
-common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-
-step "native: configure" cmake -S . -B build/native "${common[@]}"
+step "native: configure" configure_native
 step "native: build" cmake --build build/native -j 2
 step "native: tests" ctest --test-dir build/native --output-on-failure -j 2
 
 step "sanitizers and fuzzing: configure" env CC=clang CXX=clang++ \
-    cmake -S . -B build/fuzz "${common[@]}" -DVIRESKA_FUZZ=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=TRUE
+    cmake -S . -B build/fuzz "${build_options[@]}" -DVIRESKA_FUZZ=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=TRUE
 step "sanitizers and fuzzing: build" cmake --build build/fuzz -j 2
 step "sanitizers and fuzzing: tests" ctest --test-dir build/fuzz --output-on-failure -j 2
 
-step "windows 32-bit: configure" cmake -S . -B build/win32 "${common[@]}" \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-    -DVIRESKA_NATIVE_RENDER="$root/build/native/render/vireska-render"
+step "windows 32-bit: configure" configure_windows win32
 step "windows 32-bit: build" cmake --build build/win32 -j 2
-step "windows 64-bit: configure" cmake -S . -B build/win64 "${common[@]}" \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" \
-    -DVIRESKA_NATIVE_RENDER="$root/build/native/render/vireska-render" \
-    -DVIRESKA_WIN32_INSTALLER="$root/build/win32/installer/installer.exe"
+step "windows 64-bit: configure" configure_windows win64
 step "windows 64-bit: build" cmake --build build/win64 -j 2
 # The tests that share the display and the Windows directory run one at a
 # time; the desks of several monitors, each with an X server and a prefix of

@@ -19,12 +19,12 @@ run() {  # run ARGS...: output to $dir/out, $dir/err; sets $rc
 # Bad arguments: one line on standard error, non-zero exit, nothing written.
 while IFS='|' read -r what args; do
     [ -n "$what" ] || continue
-    rm -f "$dir"/x.png "$dir"/x.png.part
+    rm -f "$dir"/x.png "$dir"/x.png.part "$dir"/t.txt "$dir"/t.txt.part
     # shellcheck disable=SC2086
     run $args
     lines=$(wc -l <"$dir/err.txt")
     if [ "$rc" -eq 0 ] || [ "$lines" -ne 1 ]; then fail "$what: exit $rc, $lines error lines: $(cat "$dir/err.txt")"; fi
-    if ls "$dir" | grep -q '^x\.png'; then fail "$what: left a file behind"; fi
+    if ls "$dir" | grep -q '^x\.png\|^t\.txt'; then fail "$what: left a file behind"; fi
 done <<'CASES'
 unknown option|--frobnicate --png x.png
 missing value|--png
@@ -38,6 +38,7 @@ start beyond 32 bits|--start 4294967296 --png x.png
 no output at all|--steps 5
 unwritable png|--png nonexistent-dir/x.png
 unwritable trace|--trace nonexistent-dir/t.txt --png x.png
+unwritable png after a trace|--trace t.txt --png nonexistent-dir/x.png
 unknown preset|--preset nope --png x.png
 preset beyond the list|--preset 37 --png x.png
 file and preset|--ini x.ini --preset 1 --png x.png

@@ -127,8 +127,8 @@ TEST(ReadIniSet, StartStepResumesOrIsRandom) {
 
 DialogValues Dialog() {
     DialogValues v;
-    v.BoxIndex = 3, v.Delay = 200, v.msDelay = 0, v.LinZahl = 312, v.EckenZahl = 399, v.LinLaenge = 0;
-    v.Spinit = 1, v.Erase = 1, v.AutoLength = 1, v.Zoom = -1, v.continueat = 4200, v.Continue = true;
+    v[kBoxIndex] = 3, v[kDelay] = 200, v[kMsDelay] = 0, v[kLinZahl] = 312, v[kEckenZahl] = 399, v[kLinLaenge] = 0;
+    v[kSpinit] = 1, v[kErase] = 1, v[kAutoLength] = 1, v[kZoom] = -1, v[kContinueAt] = 4200, v[kContinue] = 1;
     return v;
 }
 
@@ -154,7 +154,7 @@ TEST(WriteIniSet, ExistingFileKeepsItsOtherSectionsAndKeys) {
     TempDir::Write(path, "[Presets]\r\nSet0=a,\r\n[Vireska Settings]\r\nZoom=15\r\nMine=1\r\ncontinue=0\r\n[Registration]\r\nVersion=300\r\n[Z]\r\nz=1\r\n");
     PlatformProfile profile;
     DialogValues v = Dialog();
-    v.Continue = false;
+    v[kContinue] = 0;
     EXPECT_EQ(WriteIniSet(profile, path, v), std::nullopt);
     EXPECT_EQ(TempDir::Read(path),
               "[Presets]\r\nSet0=a,\r\n[Vireska Settings]\r\nZoom=-1\r\nMine=1\r\ncontinue=0\r\nBoxIndex=3\r\nDelay=200\r\n"
