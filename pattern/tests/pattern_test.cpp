@@ -176,14 +176,27 @@ TEST(Step, FirstStepScalesTheLengthToTheAreaHeight) {
     }
 }
 
-// Lines drawn by one pass, for every number of corners the float32 loop must
-// honour; the first count beyond it is where the reader's limit stops.
+// Lines drawn by one step, for every number of corners the float32 loop must
+// honour; the first count beyond it is where the reader's limit stops. A step
+// draws its line set in two passes of the line loop, one for each mirror sign:
+// every count is checked on the loop itself, the first and the last ones and
+// the count beyond them on a whole step too.
 TEST(Step, APassDrawsExactlyCornersLinesFrom1To1900) {
-    const auto linesOfOneStep = [](int32_t corners) {
+    const auto settingsFor = [](int32_t corners) {
         PatternInput in = Resume(0);
         in.EckenZahl = corners;
         in.Erase = 0;
-        PatternSettings ps = DerivePattern(in, 0);
+        return DerivePattern(in, 0);
+    };
+    const auto linesOfTheLoop = [&](int32_t corners) {
+        const PatternSettings ps = settingsFor(corners);
+        const LineSlot slot;
+        size_t lines = 0;
+        for (float sigma : {-1.0f, 1.0f}) ForEachLine(ps, slot, sigma, [&](float, float) { ++lines; });
+        return lines;
+    };
+    const auto linesOfOneStep = [&](int32_t corners) {
+        PatternSettings ps = settingsFor(corners);
         struct Count : Canvas {
             size_t lines = 0;
             void SetPen(ColorRef) override {}
@@ -197,8 +210,11 @@ TEST(Step, APassDrawsExactlyCornersLinesFrom1To1900) {
         return count.lines;
     };
     for (int32_t corners = 1; corners <= 1900; ++corners)
-        ASSERT_EQ(linesOfOneStep(corners), 2u * static_cast<size_t>(corners)) << corners << " corners";
-    EXPECT_NE(linesOfOneStep(1901), 2u * 1901u) << "1900 is the last count drawn exactly";
+        ASSERT_EQ(linesOfTheLoop(corners), 2u * static_cast<size_t>(corners)) << corners << " corners";
+    EXPECT_NE(linesOfTheLoop(1901), 2u * 1901u) << "1900 is the last count drawn exactly";
+    for (int32_t corners : {1, 2, 1899, 1900})
+        EXPECT_EQ(linesOfOneStep(corners), 2u * static_cast<size_t>(corners)) << corners << " corners, a whole step";
+    EXPECT_NE(linesOfOneStep(1901), 2u * 1901u) << "1900 is the last count drawn exactly, a whole step";
     EXPECT_EQ(kMostCorners, 1900);
 }
 

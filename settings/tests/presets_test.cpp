@@ -31,6 +31,10 @@ protected:
 
 TEST_F(PresetsTest, FactoryPresetsAreWrittenAsSet0ToSet36WithinTheDialogsRanges) {
     ASSERT_EQ(PrepareNewIni(profile, path), std::nullopt);
+    // The "[Presets]" section of a fresh file, byte for byte as the dialog writes it.
+    const std::string factory = TempDir::Read(test::FixturePath("factory-presets.ini"));
+    ASSERT_FALSE(factory.empty());
+    EXPECT_EQ(TempDir::Read(path), factory);
     EXPECT_EQ(Key(0), "All in One,0,200,7,25,2,1,1,15,15,");
     EXPECT_EQ(Key(16), "Alice in Wonderland,0,20,15,270,0,1,1,25,-1,");
     EXPECT_EQ(Key(26), "Vinyl,0,312,399,0,1,1,1,5,15,");
@@ -39,12 +43,21 @@ TEST_F(PresetsTest, FactoryPresetsAreWrittenAsSet0ToSet36WithinTheDialogsRanges)
     const PresetList list = Reloaded();
     ASSERT_EQ(list.Count(), 37);
     for (int i = 0; i < 37; ++i) {
-        EXPECT_EQ(list.Entries()[static_cast<size_t>(i)], kFactoryPresets[i].Name);
-        for (int k = 0; k < kPresetFields; ++k) {
-            const SettingKey& s = kSettingKeys[kFieldSetting[k]];
-            const int32_t v = kFactoryPresets[i].Values[static_cast<size_t>(k)];
+        // The fixture's line "Set<i>=<record>", its name the text before the first comma.
+        const std::string line = "Set" + std::to_string(i) + "=";
+        const size_t at = factory.find("\n" + line);
+        ASSERT_NE(at, std::string::npos) << line;
+        const size_t from = at + 1 + line.size();
+        const std::string record = factory.substr(from, factory.find('\r', from) - from);
+        EXPECT_EQ(list.Record(i), record);
+        EXPECT_EQ(list.Entries()[static_cast<size_t>(i)], record.substr(0, record.find(','))) << record;
+        const PresetPick pick = ParsePresetRecord(record);
+        EXPECT_EQ(pick.Error, std::nullopt) << record;
+        ASSERT_EQ(pick.Fields.size(), static_cast<size_t>(kPresetFields)) << record;
+        for (const auto& [k, v] : pick.Fields) {
+            const SettingKey& s = kSettingKeys[kFieldSetting[k - 1]];
             if (s.Min != s.Max) {
-                EXPECT_TRUE(v >= s.Min && v <= s.Max) << kFactoryPresets[i].Name << " field " << k + 1;
+                EXPECT_TRUE(v >= s.Min && v <= s.Max) << record << " field " << k;
             }
         }
     }

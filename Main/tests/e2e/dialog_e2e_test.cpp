@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "resource.h"
 #include "saver_harness.h"
 
 namespace vireska::e2e {
@@ -20,11 +21,6 @@ extern std::string RecordStartProgram;                    // saver_e2e_test.cpp
 namespace {
 
 constexpr char kDialogTitle[] = "Settings for Vireska - Screen Saver";
-// Control ids of the dialog (its resource header).
-constexpr int kSpinEdit1 = 1101, kComboBox1 = 1164, kEdit1 = 1167, kBtnAdd = 1168, kBtnDelete = 1163;
-constexpr int kBtnSave = 1165, kBtnRestore = 1166;
-constexpr int kButton1 = 1002, kButton2 = 1003, kNotebook = 1004, kHelpBtn = 1005, kBitBtn1 = 1160;
-constexpr int kBtnEmail = 1201, kComboBox2 = 1202, kButton3 = 1203;
 
 // Every dialog test runs the program from a folder of its own, without an
 // executable copy beside it, and with no settings file.
@@ -61,68 +57,40 @@ protected:
         HWND d = WaitForWindow(nullptr, kDialogTitle, 15000);
         if (!d) return nullptr;
         const bool loaded = WhenStill([&] {
-            return !Text(Spin(d, 8)).empty() && SendMessageA(GetDlgItem(d, kComboBox1), CB_GETCOUNT, 0, 0) > 0;
+            return !Text(Spin(d, 8)).empty() && SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_GETCOUNT, 0, 0) > 0;
         });
         return loaded ? d : nullptr;
     }
-    HWND Spin(HWND d, int k) { return GetDlgItem(d, kSpinEdit1 + k - 1); }
+    HWND Spin(HWND d, int k) { return GetDlgItem(d, IDC_SPINEDIT1 + k - 1); }
     void Click(HWND d, int id) {
         PostMessageA(GetDlgItem(d, id), BM_CLICK, 0, 0);
         PumpFor(200);
         WhenStill([] { return true; });
     }
     void Pick(HWND d, int position) {
-        HWND box = GetDlgItem(d, kComboBox1);
+        HWND box = GetDlgItem(d, IDC_COMBOBOX1);
         SendMessageA(box, CB_SETCURSEL, position, 0);
         // Posted: the handler may open a message box, which a sent message would wait for.
-        PostMessageA(d, WM_COMMAND, MAKEWPARAM(kComboBox1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+        PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_COMBOBOX1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
         PumpFor(300);
     }
 };
 
-// The control that has the keyboard focus in the dialog's thread.
-HWND FocusOf(HWND d) {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    GetGUIThreadInfo(GetWindowThreadProcessId(d, nullptr), &info);
-    return info.hwndFocus;
-}
-
-std::string FactoryPresetsText() {
-    static const char* records[] = {
-        "All in One,0,200,7,25,2,1,1,15,15,", "Wind Shield Wiper,0,200,1,250,1,1,1,15,15,",
-        "Dance for Two,0,200,2,250,1,1,1,15,15,", "The Sun,0,200,15,100,2,1,0,15,15,",
-        "Chakra,0,20,15,200,2,1,0,15,15,", "Big Gong,0,312,25,10,0,1,1,15,15,", "Trinity,0,312,3,30,0,1,0,15,15,",
-        "Universe,0,312,12,20,1,1,1,15,15,", "Mikado,0,15,8,200,1,1,1,20,9,", "Quarks,0,312,1,2,1,1,0,5,15,",
-        "Large smooth Colors,0,312,200,2000,0,0,0,25,15,", "Peace,0,200,15,100,0,1,0,15,15,",
-        "3D-Chross,0,5,4,200,1,1,1,15,15,", "Aquarium,0,400,1,50,0,1,0,15,15,",
-        "Short Insights into Eternity,0,312,100,2000,1,0,0,25,15,", "Micro-Cosmos,0,20,15,200,0,0,1,25,1,",
-        "Alice in Wonderland,0,20,15,270,0,1,1,25,-1,", "I am falling,0,20,15,400,0,0,0,25,0,",
-        "drunken,0,20,15,400,1,0,0,25,0,", "Laser-Show,0,1,15,400,1,1,0,5,0,", "Trilobit,0,312,3,120,2,1,0,15,5,",
-        "Bizarre 5,0,312,5,120,2,1,1,15,3,", "Big Bang of a Black Hole,0,10,100,100,2,1,1,5,15,",
-        "Cones between Mirrors,0,20,1,400,0,0,0,25,0,", "Eye Contact,0,20,2,400,0,0,0,25,1,",
-        "Bended Time,0,20,1,400,0,0,0,25,1,", "Vinyl,0,312,399,0,1,1,1,5,15,", "Old Preset 1,0,200,7,25,0,1,0,15,15,",
-        "Old Preset 2,0,200,15,100,0,1,0,15,15,", "Old Preset 3,0,20,15,200,0,1,0,25,15,",
-        "Old Preset 4,0,200,5,200,0,1,0,15,15,", "Old Preset 5,0,312,25,10,0,1,0,15,15,",
-        "Old Preset 6,0,312,3,30,0,1,0,15,15,", "Old Preset 7,0,312,12,20,0,1,0,15,15,",
-        "Old Preset 8,0,312,8,4,0,1,0,15,15,", "Old Preset 9,0,400,1,50,0,1,0,15,15,",
-        "Old Preset 10,0,312,2,600,0,1,0,15,15,"};
-    std::string text = "[Presets]\r\n";
-    for (int i = 0; i < 37; ++i) text += "Set" + std::to_string(i) + "=" + records[i] + "\r\n";
-    return text;
-}
+// The "[Presets]" section that the dialog writes on a fresh file.
+std::string FactoryPresetsText() { return ReadFixture("factory-presets.ini"); }
 
 TEST_F(DialogTest, AFreshFileGetsTheFactoryPresetsAndOkWritesEveryKeyInOrder) {
     SaverProcess dialog("");
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
+    ASSERT_FALSE(FactoryPresetsText().empty());
     EXPECT_EQ(ReadSettingsFile(), FactoryPresetsText()) << "the first load writes the factory presets";
     EXPECT_EQ(Text(Spin(d, 8)), "5") << "the fields show the settings, not the selected preset";
-    EXPECT_EQ(SendMessageA(GetDlgItem(d, kComboBox1), CB_GETCOUNT, 0, 0), 37);
-    EXPECT_EQ(SendMessageA(GetDlgItem(d, kComboBox1), CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_GETCOUNT, 0, 0), 37);
+    EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_GETCURSEL, 0, 0), 0);
     EXPECT_FALSE(IsWindowEnabled(Spin(d, 1))) << "Delay (fine) is off while msDelay is above 0";
     HDC screen = GetDC(nullptr);
-    EXPECT_EQ(SendMessageA(GetDlgItem(d, kComboBox1), CB_GETITEMHEIGHT, 0, 0),
+    EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_GETITEMHEIGHT, 0, 0),
               MulDiv(16, GetDeviceCaps(screen, LOGPIXELSY), 96)) << "the preset list's rows are 16 pixels high";
     ReleaseDC(nullptr, screen);
     Click(d, IDOK);
@@ -147,9 +115,9 @@ TEST_F(DialogTest, AFileOfAnotherProgramShowsEveryValueAndOkWritesItBackUnchange
     for (int k = 1; k <= 10; ++k) fields.push_back(Text(Spin(d, k)));
     // SpinEdit1 to SpinEdit10: Delay, lines, corners, length, spin, erase, auto-length, msDelay, zoom, continueat.
     EXPECT_EQ(fields, (std::vector<std::string>{"0", "90", "9", "33", "1", "1", "1", "200", "12", "4200"}));
-    EXPECT_EQ(SendMessageA(GetDlgItem(d, 1161), BM_GETCHECK, 0, 0), BST_CHECKED);
-    EXPECT_EQ(SendMessageA(GetDlgItem(d, kComboBox1), CB_GETCOUNT, 0, 0), 38);
-    EXPECT_EQ(SendMessageA(GetDlgItem(d, kComboBox1), CB_GETCURSEL, 0, 0), 37);
+    EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_CHECKBOX1), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_GETCOUNT, 0, 0), 38);
+    EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_GETCURSEL, 0, 0), 37);
     EXPECT_EQ(ReadSettingsFile(), file) << "the load writes nothing";
     Click(d, IDOK);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
@@ -168,7 +136,7 @@ TEST_F(DialogTest, PickingAPresetFillsTheFieldsAndCancelWritesNothing) {
     Pick(d, 19);  // "Laser-Show": msDelay 5
     EXPECT_EQ(Text(Spin(d, 2)), "1");
     SetWindowTextA(Spin(d, 8), "0");
-    PumpFor(100);
+    WaitUntil([&] { return IsWindowEnabled(Spin(d, 1)); }, 10000);
     EXPECT_TRUE(IsWindowEnabled(Spin(d, 1))) << "msDelay 0 enables Delay (fine)";
     Click(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
@@ -179,33 +147,33 @@ TEST_F(DialogTest, AddDeleteSaveAndRestoreChangeThePresetListInTheFileAtOnce) {
     SaverProcess dialog("");
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kBtnAdd)));
-    SetWindowTextA(GetDlgItem(d, kEdit1), "Test");
-    PumpFor(100);
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kBtnAdd)));
-    Click(d, kBtnAdd);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_BTNADD)));
+    SetWindowTextA(GetDlgItem(d, IDC_EDIT1), "Test");
+    WaitUntil([&] { return IsWindowEnabled(GetDlgItem(d, IDC_BTNADD)); }, 10000);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_BTNADD)));
+    Click(d, IDC_BTNADD);
     EXPECT_EQ(SettingsValue("LinZahl"), std::nullopt);
     EXPECT_NE(ReadSettingsFile().find("Set37=Test,0,200,7,25,2,1,1,5,15,\r\n"), std::string::npos);
-    EXPECT_EQ(SendMessageA(GetDlgItem(d, kComboBox1), CB_GETCURSEL, 0, 0), 37);
-    EXPECT_EQ(Text(GetDlgItem(d, kEdit1)), "");
+    EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_GETCURSEL, 0, 0), 37);
+    EXPECT_EQ(Text(GetDlgItem(d, IDC_EDIT1)), "");
     Pick(d, 0);
-    Click(d, kBtnDelete);
+    Click(d, IDC_BTNDELETE);
     const std::string file = ReadSettingsFile();
     EXPECT_NE(file.find("Set0=Wind Shield Wiper,"), std::string::npos);
     EXPECT_NE(file.find("Set36=Test,0,200,7,25,2,1,1,5,15,\r\nSet37=\r\n"), std::string::npos);
-    EXPECT_EQ(SendMessageA(GetDlgItem(d, kComboBox1), CB_GETCURSEL, 0, 0), CB_ERR) << "nothing selected after Delete";
-    Click(d, kBtnDelete);  // nothing selected: nothing happens
+    EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_GETCURSEL, 0, 0), CB_ERR) << "nothing selected after Delete";
+    Click(d, IDC_BTNDELETE);  // nothing selected: nothing happens
     EXPECT_EQ(ReadSettingsFile(), file);
-    Click(d, kBtnSave);  // nothing selected: nothing happens
+    Click(d, IDC_BTNSAVE);  // nothing selected: nothing happens
     EXPECT_EQ(ReadSettingsFile(), file);
     Pick(d, 36);
     SetWindowTextA(Spin(d, 3), "9");
-    Click(d, kBtnSave);
+    Click(d, IDC_BTNSAVE);
     EXPECT_NE(ReadSettingsFile().find("Set36=Test,0,200,9,25,2,1,1,5,15,\r\nSet37=\r\n"), std::string::npos);
-    Click(d, kBtnRestore);
+    Click(d, IDC_BTNRESTORE);
     EXPECT_EQ(ReadSettingsFile().substr(0, FactoryPresetsText().size() + 8), FactoryPresetsText() + "Set37=\r\n")
         << "the factory presets replace the first 37 entries";
-    EXPECT_EQ(SendMessageA(GetDlgItem(d, kComboBox1), CB_GETCOUNT, 0, 0), 37);
+    EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_GETCOUNT, 0, 0), 37);
     Click(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
 }
@@ -218,8 +186,7 @@ TEST_F(DialogTest, TheCallerTakesNoInputWhileTheDialogIsOpenAndGetsTheForeground
     RegisterClassA(&wc);
     HWND caller = CreateWindowExA(0, wc.lpszClassName, "Display", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
                                   nullptr, nullptr, wc.hInstance, nullptr);
-    SetForegroundWindow(caller);
-    PumpFor(200);
+    BringToForeground(caller);
     SaverProcess dialog("/c");
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
@@ -227,30 +194,11 @@ TEST_F(DialogTest, TheCallerTakesNoInputWhileTheDialogIsOpenAndGetsTheForeground
     EXPECT_FALSE(IsWindowEnabled(caller));
     Click(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
-    PumpFor(300);
+    WaitUntil([&] { return IsWindowEnabled(caller) && GetForegroundWindow() == caller; }, 10000);
     EXPECT_TRUE(IsWindowEnabled(caller));
     EXPECT_EQ(GetForegroundWindow(), caller);
     DestroyWindow(caller);
 }
-
-// A process found by a window of it, ended by the test if it still runs at the end.
-class ProcessOfWindow {
-public:
-    explicit ProcessOfWindow(HWND w) {
-        GetWindowThreadProcessId(w, &Id);
-        Handle = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, Id);
-    }
-    ~ProcessOfWindow() {
-        if (!Handle) return;
-        if (WaitForSingleObject(Handle, 0) == WAIT_TIMEOUT) TerminateProcess(Handle, 99);
-        CloseHandle(Handle);
-    }
-    ProcessOfWindow(const ProcessOfWindow&) = delete;
-    ProcessOfWindow& operator=(const ProcessOfWindow&) = delete;
-    bool Ends(DWORD ms) const { return Handle && WaitForSingleObject(Handle, ms) == WAIT_OBJECT_0; }
-    DWORD Id = 0;
-    HANDLE Handle = nullptr;
-};
 
 // "Terminate" finds the wallpaper wherever the desktop keeps it, behind the
 // icons or in the icon list, closes it and touches nothing else.
@@ -270,10 +218,10 @@ TEST_F(DialogTest, TerminateClosesTheRunningWallpaperAndOtherwiseDoesNothing) {
         SaverProcess dialog("");
         HWND d = Open(dialog);
         ASSERT_NE(d, nullptr);
-        Click(d, kButton2);
+        Click(d, IDC_BUTTON2);
         EXPECT_EQ(wallpaper.WaitExit(10000), std::optional<DWORD>(0)) << c.name << ": Terminate closes it";
         EXPECT_TRUE(IsWindow(d)) << "the dialog stays open";
-        Click(d, kButton2);  // no wallpaper: the icon list's only child stays
+        Click(d, IDC_BUTTON2);  // no wallpaper: the icon list's only child stays
         for (HWND w : desktop.All()) EXPECT_TRUE(IsWindow(w)) << c.name << ": a window of the desktop was closed";
         EXPECT_TRUE(IsWindow(d));
         Click(d, IDCANCEL);
@@ -286,13 +234,12 @@ TEST_F(DialogTest, OnDesktopWritesTheValuesReplacesTheWallpaperAndGivesTheCaller
     SaverProcess older("-r");
     ASSERT_NE(desktop.WaitForWallpaper(), nullptr);
     TestWindow caller("DisplaySettings", "Display", nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 200);
-    SetForegroundWindow(caller.Hwnd);
-    PumpFor(200);
+    BringToForeground(caller.Hwnd);
     SaverProcess dialog("/c");
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
     SetWindowTextA(Spin(d, 3), "12");  // unsaved
-    Click(d, kButton1);
+    Click(d, IDC_BUTTON1);
     EXPECT_EQ(older.WaitExit(10000), std::optional<DWORD>(0)) << "the running wallpaper is closed";
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0)) << "the dialog closes";
     EXPECT_EQ(SettingsValue("EckenZahl"), std::optional<std::string>("12")) << "the values are written first";
@@ -310,7 +257,7 @@ TEST_F(DialogTest, OnDesktopWritesTheValuesReplacesTheWallpaperAndGivesTheCaller
     d = Open(later);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(Text(Spin(d, 3)), "12");
-    Click(d, kButton2);
+    Click(d, IDC_BUTTON2);
     EXPECT_TRUE(newer.Ends(10000)) << "Terminate in a later run stops it";
     Click(d, IDCANCEL);
     EXPECT_EQ(later.WaitExit(10000), std::optional<DWORD>(0));
@@ -337,8 +284,8 @@ TEST_F(DialogTest, TheLoadLimitsFieldsAndResetsTheGeometryWhenTheChecksumFails) 
         std::vector<std::string> geometry;
         for (int k = 2; k <= 7; ++k) geometry.push_back(Text(Spin(d, k)));
         EXPECT_EQ(geometry, c.want) << c.name;
-        EXPECT_EQ(SendMessageA(GetDlgItem(d, kComboBox1), CB_GETCURSEL, 0, 0), c.selected) << c.name;
-        EXPECT_EQ(SendMessageA(GetDlgItem(d, 1161), BM_GETCHECK, 0, 0), BST_UNCHECKED) << c.name;
+        EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_GETCURSEL, 0, 0), c.selected) << c.name;
+        EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_CHECKBOX1), BM_GETCHECK, 0, 0), BST_UNCHECKED) << c.name;
         Click(d, IDCANCEL);
         EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0)) << c.name;
     }
@@ -393,7 +340,8 @@ TEST_F(DialogTest, ASaverClosingAsOkWritesLeavesTheFileWhole) {
         SaverProcess saver("/s");
         HWND w = WaitForWindow("TSForm", "VireskaSForm", 15000);
         ASSERT_NE(w, nullptr) << "round " << round;
-        PumpFor(300);
+        // It draws over the dialog, so it has a position to store.
+        ASSERT_TRUE(WaitForDrawing(100, 15000)) << "round " << round;
         // The two ends of the round, from 30 ms apart one way to 30 ms the other.
         const int offset = (round * 37) % 61 - 30;
         const std::function<void()> closeSaver = [&] { PostMessageA(w, WM_KEYDOWN, 'A', 0); };
@@ -418,7 +366,7 @@ TEST_F(DialogTest, TestStartsASaverWithTheDialogsUnsavedValues) {
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
     SetWindowTextA(Spin(d, 3), "12");
-    Click(d, kBitBtn1);  // "&Test"
+    Click(d, IDC_BITBTN1);  // "&Test"
     HWND saver = WaitForWindow("TSForm", "VireskaSForm", 15000);
     ASSERT_NE(saver, nullptr) << "the test run starts";
     EXPECT_EQ(ReadFileBytes(Folder->File("vireska.exe")), ReadFileBytes(Folder->File("vireska.scr")))
@@ -449,7 +397,7 @@ TEST_F(DialogTest, AnOlderExecutableCopyIsStartedAndNeverReplaced) {
     SaverProcess dialog("");
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
-    struct Case { int button; const char* argument; } cases[] = {{kBitBtn1, " /s"}, {kButton1, " -r"}};
+    struct Case { int button; const char* argument; } cases[] = {{IDC_BITBTN1, " /s"}, {IDC_BUTTON1, " -r"}};
     for (const auto& c : cases) {
         DeleteFileA((copy + ".args").c_str());
         Click(d, c.button);
@@ -471,10 +419,10 @@ TEST_F(DialogTest, AMailCommandOfTheWrongTypeGivesTheRegistryErrorAndStartsNothi
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
     // A comma cannot be typed into a preset name: it would end the name.
-    for (char c : std::string("a,b")) PostMessageA(GetDlgItem(d, kEdit1), WM_CHAR, static_cast<WPARAM>(c), 0);
-    PumpFor(200);
-    EXPECT_EQ(Text(GetDlgItem(d, kEdit1)), "ab");
-    Click(d, kBtnEmail);
+    for (char c : std::string("a,b")) PostMessageA(GetDlgItem(d, IDC_EDIT1), WM_CHAR, static_cast<WPARAM>(c), 0);
+    WaitUntil([&] { return Text(GetDlgItem(d, IDC_EDIT1)) == "ab"; }, 10000);
+    EXPECT_EQ(Text(GetDlgItem(d, IDC_EDIT1)), "ab");
+    Click(d, IDC_BTNEMAIL);
     HWND box = WaitForWindow("#32770", "Vireska", 10000);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(Text(GetDlgItem(box, 0xFFFF)), "Ung\xfcltiger Datentyp f\xfcr ''.");
@@ -487,7 +435,7 @@ TEST_F(DialogTest, AMailCommandOfTheWrongTypeGivesTheRegistryErrorAndStartsNothi
 
 // Presses the upper (+1) or lower (-1) arrow of field k for `ms` milliseconds.
 void PressArrow(HWND d, int k, int direction, DWORD ms) {
-    HWND arrows = GetDlgItem(d, 1121 + k - 1);
+    HWND arrows = GetDlgItem(d, IDC_UPDOWN1 + k - 1);
     RECT rc;
     GetClientRect(arrows, &rc);
     const LPARAM at = MAKELPARAM(rc.right / 2, direction > 0 ? rc.bottom / 4 : rc.bottom * 3 / 4);
@@ -521,7 +469,7 @@ TEST_F(DialogTest, SpinFieldsStepLimitAndRepeat) {
     SetWindowTextA(Spin(d, 2), "1000");
     EXPECT_EQ(Text(Spin(d, 2)), "1000") << "a typed value stays until the focus leaves";
     SendMessageA(Spin(d, 2), WM_KILLFOCUS, 0, 0);
-    PumpFor(100);
+    WaitUntil([&] { return Text(Spin(d, 2)) == "800"; }, 10000);
     EXPECT_EQ(Text(Spin(d, 2)), "800");
     // Held down: one step at once, then after 400 ms and every 100 ms.
     SetWindowTextA(Spin(d, 3), "10");
@@ -536,7 +484,7 @@ TEST_F(DialogTest, SpinFieldsStepLimitAndRepeat) {
 // A real click on the upper (+1) or lower (-1) arrow of field k.
 void ClickArrow(HWND d, int k, int direction) {
     RECT r;
-    GetWindowRect(GetDlgItem(d, 1121 + k - 1), &r);
+    GetWindowRect(GetDlgItem(d, IDC_UPDOWN1 + k - 1), &r);
     ClickAt((r.left + r.right) / 2, direction > 0 ? r.top + (r.bottom - r.top) / 4 : r.bottom - (r.bottom - r.top) / 4);
     PumpFor(200);
 }
@@ -548,7 +496,7 @@ TEST_F(DialogTest, ADisabledFieldsArrowsAreDisabledWithItAndTakeNoClick) {
     ASSERT_NE(d, nullptr);
     for (int k : {1, 10}) {
         EXPECT_FALSE(IsWindowEnabled(Spin(d, k))) << "SpinEdit" << k;
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 1121 + k - 1))) << "the arrows of SpinEdit" << k;
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_UPDOWN1 + k - 1))) << "the arrows of SpinEdit" << k;
     }
     ClickArrow(d, 1, +1);
     ClickArrow(d, 10, -1);
@@ -557,7 +505,7 @@ TEST_F(DialogTest, ADisabledFieldsArrowsAreDisabledWithItAndTakeNoClick) {
     // Down to msDelay 0: "Delay (fine):" and its arrows come alive together.
     ClickArrow(d, 8, -1);
     EXPECT_EQ(Text(Spin(d, 8)), "0");
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 1121)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_UPDOWN1)));
     ClickArrow(d, 1, +1);
     EXPECT_EQ(Text(Spin(d, 1)), "600");
     Click(d, IDOK);
@@ -570,13 +518,13 @@ TEST_F(DialogTest, UnderlinedLettersAndCtrlTabDoWhatTheyPromise) {
     SaverProcess dialog("");
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
-    ASSERT_EQ(FocusOf(d), GetDlgItem(d, kNotebook)) << "the dialog has the keyboard";
+    ASSERT_EQ(FocusOf(d), GetDlgItem(d, IDC_NOTEBOOK)) << "the dialog has the keyboard";
     struct Field { WORD letter; int k; } fields[] = {{'L', 2}, {'C', 3}, {'E', 4}, {'L', 2}};
     for (const auto& f : fields) {
         PressKeys({VK_MENU, f.letter});
         EXPECT_EQ(FocusOf(d), Spin(d, f.k)) << "Alt+" << static_cast<char>(f.letter);
     }
-    const auto page = [&] { return SendMessageA(GetDlgItem(d, kNotebook), TCM_GETCURSEL, 0, 0); };
+    const auto page = [&] { return SendMessageA(GetDlgItem(d, IDC_NOTEBOOK), TCM_GETCURSEL, 0, 0); };
     struct Keys { std::vector<WORD> keys; LRESULT page; } steps[] = {
         {{VK_MENU, 'A'}, 1}, {{VK_MENU, 'S'}, 0}, {{VK_CONTROL, VK_TAB}, 1}, {{VK_CONTROL, VK_TAB}, 0},
         {{VK_CONTROL, VK_SHIFT, VK_TAB}, 1}, {{VK_CONTROL, VK_SHIFT, VK_TAB}, 0},
@@ -584,32 +532,12 @@ TEST_F(DialogTest, UnderlinedLettersAndCtrlTabDoWhatTheyPromise) {
     for (const auto& step : steps) {
         PressKeys(step.keys);
         EXPECT_EQ(page(), step.page);
-        EXPECT_EQ(IsWindowVisible(GetDlgItem(d, kBtnEmail)) != FALSE, step.page == 1);
+        EXPECT_EQ(IsWindowVisible(GetDlgItem(d, IDC_BTNEMAIL)) != FALSE, step.page == 1);
         EXPECT_EQ(IsWindowVisible(Spin(d, 2)) != FALSE, step.page == 0);
-        EXPECT_EQ(FocusOf(d), GetDlgItem(d, kNotebook)) << "the focus is on the tabs, not on a hidden field";
+        EXPECT_EQ(FocusOf(d), GetDlgItem(d, IDC_NOTEBOOK)) << "the focus is on the tabs, not on a hidden field";
     }
     Click(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
-}
-
-// The visible top-level windows of a process.
-struct WindowSearch {
-    DWORD Process;
-    std::vector<HWND> Found;
-};
-
-BOOL CALLBACK CollectVisible(HWND w, LPARAM lp) {
-    auto* search = reinterpret_cast<WindowSearch*>(lp);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(w, &owner);
-    if (owner == search->Process && IsWindowVisible(w)) search->Found.push_back(w);
-    return TRUE;
-}
-
-std::vector<HWND> VisibleWindowsOf(DWORD process) {
-    WindowSearch search{process, {}};
-    EnumWindows(CollectVisible, reinterpret_cast<LPARAM>(&search));
-    return search.Found;
 }
 
 TEST_F(DialogTest, NoRoleShowsATaskbarButton) {
@@ -617,8 +545,7 @@ TEST_F(DialogTest, NoRoleShowsATaskbarButton) {
     struct Case { const char* args; const char* cls; const char* title; } cases[] = {
         {"", nullptr, kDialogTitle}, {"/c", nullptr, kDialogTitle}, {"/s", "TSForm", "VireskaSForm"}};
     for (const auto& c : cases) {
-        SetForegroundWindow(caller.Hwnd);
-        PumpFor(200);
+        BringToForeground(caller.Hwnd);
         SaverProcess process(c.args);
         HWND w = WaitForWindow(c.cls, c.title, 15000);
         ASSERT_NE(w, nullptr) << c.args;
@@ -648,31 +575,33 @@ TEST_F(DialogTest, HelpShowsThePagesTextAndUpdateReadsTheStoredPosition) {
         {"Vireska Settings", "Here you can adjust the speed and geometrical parameters as you like it. " + second},
         {"Vireska Author", "You can contact the author by e-mail, or check the web-page for updates." + second},
     };
+    const auto shown = [&] { return SendMessageA(GetDlgItem(d, IDC_NOTEBOOK), TCM_GETCURSEL, 0, 0); };
     for (const auto& page : pages) {
-        Click(d, kHelpBtn);
+        Click(d, IDC_HELPBTN);
         HWND box = WaitForWindow("#32770", page.title, 10000);
         ASSERT_NE(box, nullptr) << page.title;
         EXPECT_EQ(Text(GetDlgItem(box, 0xFFFF)), page.text);
         PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
         EXPECT_TRUE(WaitForNoWindow("#32770", page.title, 10000));
-        PostMessageA(GetDlgItem(d, kNotebook), WM_KEYDOWN, VK_RIGHT, 0);  // the next page
-        PumpFor(200);
+        PostMessageA(GetDlgItem(d, IDC_NOTEBOOK), WM_KEYDOWN, VK_RIGHT, 0);  // the next page, if any
+        WaitUntil([&] { return shown() == 1; }, 10000);
     }
-    PostMessageA(GetDlgItem(d, kNotebook), WM_KEYDOWN, VK_LEFT, 0);
-    PumpFor(200);
+    // Posted after the last VK_RIGHT, so both have been handled once the first page shows.
+    PostMessageA(GetDlgItem(d, IDC_NOTEBOOK), WM_KEYDOWN, VK_LEFT, 0);
+    WaitUntil([&] { return shown() == 0; }, 10000);
     // Enter on a focused picture button presses that button, not OK.
-    SendMessageA(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(d, kHelpBtn)), TRUE);
-    PostMessageA(GetDlgItem(d, kHelpBtn), WM_KEYDOWN, VK_RETURN, 0);
+    SendMessageA(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(d, IDC_HELPBTN)), TRUE);
+    PostMessageA(GetDlgItem(d, IDC_HELPBTN), WM_KEYDOWN, VK_RETURN, 0);
     HWND box = WaitForWindow("#32770", "Vireska Settings", 10000);
     ASSERT_NE(box, nullptr);
     PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
     EXPECT_TRUE(WaitForNoWindow("#32770", "Vireska Settings", 10000));
     EXPECT_TRUE(IsWindow(d));
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 1162))) << "update is off while continue is not ticked";
-    Click(d, 1161);
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 1162)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_BUTTON4))) << "update is off while continue is not ticked";
+    Click(d, IDC_CHECKBOX1);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_BUTTON4)));
     WriteSettingsFile(SavedFile("continueat=4200\r\n"));
-    Click(d, 1162);
+    Click(d, IDC_BUTTON4);
     EXPECT_EQ(Text(Spin(d, 10)), "4200");
     Click(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
@@ -700,13 +629,13 @@ TEST_F(DialogTest, TabWalksEachPageInTheFormsOrder) {
     SaverProcess dialog("");
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(FocusOf(d), GetDlgItem(d, kNotebook)) << "the focus starts on the notebook";
-    const std::vector<int> settingsPage = {kSpinEdit1, kSpinEdit1 + 1, kSpinEdit1 + 2, kSpinEdit1 + 3, kSpinEdit1 + 4,
-                                           kSpinEdit1 + 5, kSpinEdit1 + 6, kComboBox1, kEdit1, kBtnDelete,
-                                           kBtnRestore, kBtnSave, kSpinEdit1 + 7, kSpinEdit1 + 8,
-                                           kBitBtn1, 1161 /* continue */, kSpinEdit1 + 9, 1162 /* update */};
-    const std::vector<int> aboutPage = {kBtnEmail, kComboBox2, kButton3, 1204};
-    const std::vector<int> form = {IDOK, IDCANCEL, kHelpBtn, kButton1, kButton2, kNotebook};
+    EXPECT_EQ(FocusOf(d), GetDlgItem(d, IDC_NOTEBOOK)) << "the focus starts on the notebook";
+    const std::vector<int> settingsPage = {IDC_SPINEDIT1, IDC_SPINEDIT1 + 1, IDC_SPINEDIT1 + 2, IDC_SPINEDIT1 + 3, IDC_SPINEDIT1 + 4,
+                                           IDC_SPINEDIT1 + 5, IDC_SPINEDIT1 + 6, IDC_COMBOBOX1, IDC_EDIT1, IDC_BTNDELETE,
+                                           IDC_BTNRESTORE, IDC_BTNSAVE, IDC_SPINEDIT1 + 7, IDC_SPINEDIT1 + 8,
+                                           IDC_BITBTN1, IDC_CHECKBOX1, IDC_SPINEDIT10, IDC_BUTTON4};
+    const std::vector<int> aboutPage = {IDC_BTNEMAIL, IDC_COMBOBOX2, IDC_BUTTON3, IDC_COMBOBOX3};
+    const std::vector<int> form = {IDOK, IDCANCEL, IDC_HELPBTN, IDC_BUTTON1, IDC_BUTTON2, IDC_NOTEBOOK};
     for (const auto* page : {&settingsPage, &aboutPage}) {
         std::vector<int> expected = *page, seen;
         expected.insert(expected.end(), form.begin(), form.end());
@@ -717,8 +646,8 @@ TEST_F(DialogTest, TabWalksEachPageInTheFormsOrder) {
             seen.push_back(GetDlgCtrlID(FocusOf(d)));
         }
         EXPECT_EQ(seen, expected);
-        PostMessageA(GetDlgItem(d, kNotebook), WM_KEYDOWN, VK_RIGHT, 0);  // the next page
-        PumpFor(200);
+        PostMessageA(GetDlgItem(d, IDC_NOTEBOOK), WM_KEYDOWN, VK_RIGHT, 0);  // the next page, if any
+        WaitUntil([&] { return SendMessageA(GetDlgItem(d, IDC_NOTEBOOK), TCM_GETCURSEL, 0, 0) == 1; }, 10000);
     }
     Click(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
@@ -736,8 +665,8 @@ TEST_F(DialogTest, HintsShowWhileThePointerRestsOnAControl) {
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
     struct Case { int id; const char* hint; } cases[] = {
-        {kButton1, "really COOL !"}, {IDOK, "exit, save changes"}, {kBitBtn1, "see the preview fullscreen"},
-        {kEdit1, "Enter a new name for a new preset"}, {kHelpBtn, ""}, {kComboBox1, ""}};
+        {IDC_BUTTON1, "really COOL !"}, {IDOK, "exit, save changes"}, {IDC_BITBTN1, "see the preview fullscreen"},
+        {IDC_EDIT1, "Enter a new name for a new preset"}, {IDC_HELPBTN, ""}, {IDC_COMBOBOX1, ""}};
     for (const Case& c : cases) {
         RECT r;
         GetWindowRect(GetDlgItem(d, c.id), &r);
@@ -814,6 +743,17 @@ bool PictureAt(const Screen& s, const Picture& p, int x, int y, bool greyed = fa
     return true;
 }
 
+// Whether the picture stands somewhere along the middle row of `button`.
+bool PictureOnButton(const Screen& s, const Picture& p, HWND button) {
+    if (p.Size == 0) return false;
+    RECT r;
+    GetWindowRect(button, &r);
+    const int y = r.top + (r.bottom - r.top - p.Size) / 2;
+    for (int x = r.left; x + p.Size <= r.right; ++x)
+        if (PictureAt(s, p, x, y)) return true;
+    return false;
+}
+
 // The pictures are drawn for the screen's resolution, beside their captions:
 // "&Test"'s 4 pixels from the left edge and 8 before the caption (at 96 dpi,
 // scaled like the dialog), the others centred with their captions.
@@ -821,19 +761,25 @@ TEST_F(DialogTest, ButtonsShowTheirPicturesDrawnForTheResolution) {
     SaverProcess dialog("");
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
-    PumpFor(300);
-    Screen screen = CaptureScreen();
     const int dpi = ScreenDpi();
     const int margin = MulDiv(4, dpi, 96), gap = MulDiv(8, dpi, 96);
     struct Case { int id; const char* name; } cases[] = {
-        {IDOK, "ok"}, {IDCANCEL, "cancel"}, {kHelpBtn, "help"}, {kBitBtn1, "test"}};
+        {IDOK, "ok"}, {IDCANCEL, "cancel"}, {IDC_HELPBTN, "help"}, {IDC_BITBTN1, "test"}};
+    // The dialog as painted, once every picture shows.
+    Screen screen;
+    WaitUntil([&] {
+        screen = CaptureScreen();
+        for (const Case& c : cases)
+            if (!PictureOnButton(screen, LoadPicture(c.name, dpi), GetDlgItem(d, c.id))) return false;
+        return true;
+    }, 10000);
     for (const Case& c : cases) {
         const Picture p = LoadPicture(c.name, dpi);
         ASSERT_GT(p.Size, 0) << c.name << " at " << dpi << " dpi";
         RECT r;
         GetWindowRect(GetDlgItem(d, c.id), &r);
         const int y = r.top + (r.bottom - r.top - p.Size) / 2;
-        if (c.id == kBitBtn1) {
+        if (c.id == IDC_BITBTN1) {
             ASSERT_TRUE(PictureAt(screen, p, r.left + margin, y)) << c.name << " at " << dpi << " dpi";
             const COLORREF face = screen.At(r.left + margin, y + p.Size - 1);
             const int gapStart = r.left + margin + p.Size;
@@ -845,9 +791,7 @@ TEST_F(DialogTest, ButtonsShowTheirPicturesDrawnForTheResolution) {
             EXPECT_TRUE(gapClear);
             EXPECT_TRUE(captionThere);
         } else {
-            bool found = false;
-            for (int x = r.left; x + p.Size <= r.right && !found; ++x) found = PictureAt(screen, p, x, y);
-            EXPECT_TRUE(found) << c.name << " at " << dpi << " dpi";
+            EXPECT_TRUE(PictureOnButton(screen, p, GetDlgItem(d, c.id))) << c.name << " at " << dpi << " dpi";
         }
     }
     const Picture test = LoadPicture("test", dpi);
@@ -855,24 +799,33 @@ TEST_F(DialogTest, ButtonsShowTheirPicturesDrawnForTheResolution) {
     // caption, and the picture stays whole.
     SendMessageA(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Spin(d, 9)), TRUE);
     PressKeys({VK_TAB});
-    PumpFor(300);
-    ASSERT_EQ(FocusOf(d), GetDlgItem(d, kBitBtn1));
+    WaitUntil([&] { return FocusOf(d) == GetDlgItem(d, IDC_BITBTN1); }, 10000);
+    ASSERT_EQ(FocusOf(d), GetDlgItem(d, IDC_BITBTN1));
     RECT r;
-    GetWindowRect(GetDlgItem(d, kBitBtn1), &r);
+    GetWindowRect(GetDlgItem(d, IDC_BITBTN1), &r);
     const int y = r.top + (r.bottom - r.top - test.Size) / 2;
     {
-        const Screen focused = CaptureScreen();
-        EXPECT_TRUE(PictureAt(focused, test, r.left + margin, y)) << "the focus rectangle leaves the picture alone";
         // Inside the frame (which a focused button draws as the default one).
-        size_t changed = 0;
-        for (int py = r.top + 4; py < r.bottom - 4; ++py)
-            for (int px = r.left + 4; px < r.right - 4; ++px) changed += focused.At(px, py) != screen.At(px, py);
-        EXPECT_GT(changed, 20u) << "a focus rectangle is drawn";
+        const auto changedInside = [&](const Screen& focused) {
+            size_t changed = 0;
+            for (int py = r.top + 4; py < r.bottom - 4; ++py)
+                for (int px = r.left + 4; px < r.right - 4; ++px) changed += focused.At(px, py) != screen.At(px, py);
+            return changed;
+        };
+        Screen focused;
+        WaitUntil([&] {
+            focused = CaptureScreen();
+            return changedInside(focused) > 20 && PictureAt(focused, test, r.left + margin, y);
+        }, 10000);
+        EXPECT_TRUE(PictureAt(focused, test, r.left + margin, y)) << "the focus rectangle leaves the picture alone";
+        EXPECT_GT(changedInside(focused), 20u) << "a focus rectangle is drawn";
     }
     // Disabled, "&Test" shows the grey variant in the same place.
-    EnableWindow(GetDlgItem(d, kBitBtn1), FALSE);
-    PumpFor(300);
-    screen = CaptureScreen();
+    EnableWindow(GetDlgItem(d, IDC_BITBTN1), FALSE);
+    WaitUntil([&] {
+        screen = CaptureScreen();
+        return PictureAt(screen, test, r.left + margin, y, true);
+    }, 10000);
     EXPECT_TRUE(PictureAt(screen, test, r.left + margin, y, true));
     Click(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
@@ -944,10 +897,10 @@ TEST_F(DialogTest, MailAndWebLinksStartTheRegisteredCommandWithTheAddress) {
     GetTempPathA(sizeof temp, temp);
     const std::string record = std::string(temp) + "vireska-link.txt";
     struct Case { const char* key; std::string stored; int button; int choose; std::string wantTail; } cases[] = {
-        {"mailto\\shell\\open\\command", RecorderCommand(record) + " %1", kBtnEmail, 0, " mailto:vireska@example.org"},
-        {"mailto\\shell\\open\\command", RecorderCommand(record) + " \"%1\"", kBtnEmail, 2, " \"\"mailto:support@example.org"},
-        {"mailto\\shell\\open\\command", RecorderCommand(record) + " x", kBtnEmail, 0, " xmailto:vireska@example.org"},
-        {"HtmlDefBrowser\\shell\\open\\command", RecorderCommand(record) + " %1", kButton3, 0, " https://www.example.org/vireska/"},
+        {"mailto\\shell\\open\\command", RecorderCommand(record) + " %1", IDC_BTNEMAIL, 0, " mailto:vireska@example.org"},
+        {"mailto\\shell\\open\\command", RecorderCommand(record) + " \"%1\"", IDC_BTNEMAIL, 2, " \"\"mailto:support@example.org"},
+        {"mailto\\shell\\open\\command", RecorderCommand(record) + " x", IDC_BTNEMAIL, 0, " xmailto:vireska@example.org"},
+        {"HtmlDefBrowser\\shell\\open\\command", RecorderCommand(record) + " %1", IDC_BUTTON3, 0, " https://www.example.org/vireska/"},
     };
     for (const auto& c : cases) {
         HKEY k;
@@ -958,7 +911,7 @@ TEST_F(DialogTest, MailAndWebLinksStartTheRegisteredCommandWithTheAddress) {
         SaverProcess dialog("");
         HWND d = Open(dialog);
         ASSERT_NE(d, nullptr);
-        SendMessageA(GetDlgItem(d, kComboBox2), CB_SETCURSEL, c.choose, 0);
+        SendMessageA(GetDlgItem(d, IDC_COMBOBOX2), CB_SETCURSEL, c.choose, 0);
         Click(d, c.button);
         std::string got;
         for (int i = 0; i < 100 && got.empty(); ++i) {

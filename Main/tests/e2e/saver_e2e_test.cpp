@@ -79,8 +79,7 @@ TEST_F(SaverTest, FullScreenWindowCoversThePrimaryScreenAndIsOwnedByAHiddenWindo
     HWND owner = GetWindow(w, GW_OWNER);
     ASSERT_NE(owner, nullptr);
     EXPECT_FALSE(IsWindowVisible(owner)) << "the application window stays hidden: no taskbar button";
-    PumpFor(1500);
-    EXPECT_GT(CaptureScreen().NonBlack(), 1000u) << "the rosette is drawn";
+    EXPECT_TRUE(WaitForDrawing(1000, 15000)) << "the rosette is drawn";
 }
 
 TEST_F(SaverTest, AnyStartWhileASaverRunsEndsAtOnce) {
@@ -158,8 +157,7 @@ TEST_F(SaverTest, KeysButtonsAndTheFourthPointerEventInASecondCloseAndStoreThePo
     };
     for (const CloseCase& c : cases) {
         TestWindow caller("CallerWindow", c.name, nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 200);
-        SetForegroundWindow(caller.Hwnd);
-        PumpFor(100);
+        BringToForeground(caller.Hwnd);
         WriteSettingsFile(SettingsText(20, 1, 5000));
         SaverProcess saver("/s");
         HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
@@ -179,7 +177,7 @@ TEST_F(SaverTest, KeysButtonsAndTheFourthPointerEventInASecondCloseAndStoreThePo
         ASSERT_TRUE(stored) << c.name;
         EXPECT_GT(std::stol(*stored), 5000) << c.name << ": the position of the last step drawn";
         EXPECT_EQ(SettingsValue("LinZahl"), std::optional<std::string>("200")) << "only continueat is written";
-        PumpFor(200);
+        WaitForForeground(caller.Hwnd, 10000);
         EXPECT_EQ(GetForegroundWindow(), caller.Hwnd) << c.name << ": the caller gets the foreground back";
     }
 }
@@ -211,7 +209,7 @@ TEST_F(SaverTest, ClosedFromOutsideItStoresNothing) {
     SaverProcess saver("/s");
     HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
     ASSERT_NE(w, nullptr);
-    PumpFor(500);
+    ASSERT_TRUE(WaitForDrawing(100, 15000)) << "it draws, so it has a position it could store";
     PostMessageA(w, WM_CLOSE, 0, 0);
     EXPECT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0));
     EXPECT_EQ(ReadSettingsFile(), original);
@@ -303,49 +301,38 @@ bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-// The visible top-level windows of process `pid` but `except`.
-struct WindowSearch {
-    DWORD Pid;
-    HWND Except;
-    std::vector<HWND> Found;
-};
-
-BOOL CALLBACK AddVisibleWindowOf(HWND w, LPARAM p) {
-    auto* search = reinterpret_cast<WindowSearch*>(p);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(w, &owner);
-    if (owner == search->Pid && w != search->Except && IsWindowVisible(w)) search->Found.push_back(w);
-    return TRUE;
-}
-
-std::vector<HWND> VisibleWindowsOf(DWORD pid, HWND except) {
-    WindowSearch search{pid, except, {}};
-    EnumWindows(AddVisibleWindowOf, reinterpret_cast<LPARAM>(&search));
-    return search.Found;
-}
-
 // Every other monitor is covered by one black, topmost, owned window of the
 // saver's process (no taskbar button), which is on top there; nothing of the
-// user's windows shows.
-void ExpectCovered(const SaverProcess& saver, HWND saverWindow, const std::vector<RECT>& others, const char* when) {
+// user's windows shows. What the desk shows otherwise, one line each; none
+// once it is so.
+std::vector<std::string> CoverFaults(const SaverProcess& saver, HWND saverWindow, const std::vector<RECT>& others) {
+    std::vector<std::string> faults;
     const std::vector<HWND> covers = VisibleWindowsOf(saver.Id(), saverWindow);
-    EXPECT_EQ(covers.size(), others.size()) << when << ": one cover for each other monitor";
+    if (covers.size() != others.size())
+        faults.push_back(std::to_string(covers.size()) + " covers for " + std::to_string(others.size()) +
+                         " other monitors: one cover for each other monitor");
     for (const RECT& m : others) {
+        const std::string at = "the monitor at " + std::to_string(m.left) + "," + std::to_string(m.top);
         size_t covering = 0;
         for (HWND c : covers) {
             RECT r;
             GetWindowRect(c, &r);
             if (!SameRect(r, m)) continue;
             ++covering;
-            EXPECT_TRUE(GetWindowLongA(c, GWL_EXSTYLE) & WS_EX_TOPMOST) << when;
-            EXPECT_NE(GetWindow(c, GW_OWNER), nullptr) << when << ": owned, so without a taskbar button";
+            if (!(GetWindowLongA(c, GWL_EXSTYLE) & WS_EX_TOPMOST)) faults.push_back(at + ": a cover is not topmost");
+            if (GetWindow(c, GW_OWNER) == nullptr) faults.push_back(at + ": a cover is not owned, so it has a taskbar button");
         }
-        EXPECT_EQ(covering, 1u) << when << ": the monitor at " << m.left << "," << m.top;
+        if (covering != 1) faults.push_back(at + ": " + std::to_string(covering) + " covers");
         DWORD onTop = 0;
         GetWindowThreadProcessId(WindowFromPoint(POINT{(m.left + m.right) / 2, (m.top + m.bottom) / 2}), &onTop);
-        EXPECT_EQ(onTop, saver.Id()) << when << ": the saver's window is on top there";
-        EXPECT_EQ(CaptureArea(m).NonBlack(), 0u) << when << ": the monitor at " << m.left << "," << m.top << " shows something";
+        if (onTop != saver.Id()) faults.push_back(at + ": the saver's window is not on top there");
+        if (CaptureArea(m).NonBlack() != 0) faults.push_back(at + " shows something");
     }
+    return faults;
+}
+
+void ExpectCovered(const SaverProcess& saver, HWND saverWindow, const std::vector<RECT>& others, const char* when) {
+    EXPECT_EQ(CoverFaults(saver, saverWindow, others), std::vector<std::string>{}) << when;
 }
 
 // Real pointer moves, `dx` pixels each, from where the pointer is.
@@ -379,7 +366,7 @@ TEST_F(MonitorTest, EveryOtherMonitorIsCoveredAndThePointerThereEndsTheSaver) {
                                                            WS_POPUP | WS_VISIBLE, 300, 200));
             SetWindowPos(windows.back()->Hwnd, HWND_TOP, m.left + 40, m.top + 40, 300, 200, SWP_SHOWWINDOW);
         }
-        PumpFor(300);
+        WaitUntil([&] { return CaptureArea(others.front()).NonBlack() > 50000u; }, 10000);
         ASSERT_GT(CaptureArea(others.front()).NonBlack(), 50000u) << "the user's window shows before the saver starts";
         WriteSettingsFile(file);
         SaverProcess saver("/s");
@@ -389,7 +376,7 @@ TEST_F(MonitorTest, EveryOtherMonitorIsCoveredAndThePointerThereEndsTheSaver) {
         GetWindowRect(w, &rc);
         EXPECT_TRUE(SameRect(rc, RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}))
             << "the saver window covers the primary monitor, as with one monitor";
-        PumpFor(2500);
+        WaitUntil([&] { return CoverFaults(saver, w, others).empty(); }, 15000);
         ExpectCovered(saver, w, others, name);
         if (click) {
             // The monitors changed, as far as the saver can tell: it covers them again, once each.
@@ -457,10 +444,14 @@ TEST_F(SaverTest, RepaintsLowerThan470PixelsAreClearedAtTheNextStep) {
         SaverProcess saver("/s");
         HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
         ASSERT_NE(w, nullptr);
-        PumpFor(4000);
         // A band of that height through the middle, where the rosette is.
         const int top = (GetSystemMetrics(SM_CYSCREEN) - c.height) / 2;
-        const Screen before = CaptureScreen();
+        // Once the saver's black covers the screen and the rosette has lit enough of the band.
+        Screen before;
+        WaitUntil([&] {
+            before = CaptureScreen();
+            return ShowsDrawing(before, 0) && LitThenBlack(before, before, top, top + c.height).first > 300;
+        }, 15000);
         // The band needs repainting, as when a window that covered it goes away.
         // (Wine restores an uncovered window from its own copy without asking it.)
         const RECT band{0, top, GetSystemMetrics(SM_CXSCREEN), top + c.height};
@@ -562,7 +553,7 @@ TEST_F(SaverTest, WallpaperGoesBehindTheIconsWhereTheDesktopMakesRoom) {
         desktop.ForgetPaints();
         SendMessageA(host, WM_CLOSE, 0, 0);
         EXPECT_EQ(wallpaper.WaitExit(10000), std::optional<DWORD>(0)) << c.name;
-        PumpFor(200);
+        WaitUntil([&] { return desktop.Painted(desktop.WallpaperPlace()) && desktop.Painted(desktop.Icons); }, 10000);
         EXPECT_TRUE(desktop.Painted(desktop.WallpaperPlace())) << c.name << ": the wallpaper's place is painted anew";
         EXPECT_TRUE(desktop.Painted(desktop.Icons)) << c.name << ": the icons are painted anew";
         for (HWND w : desktop.All()) EXPECT_TRUE(IsWindow(w)) << c.name << ": a window of the desktop was closed";
@@ -578,7 +569,7 @@ TEST_F(SaverTest, WindowsDirectoryRefusesSoTheResumePositionGoesToTheUserCopy) {
     SaverProcess saver("/s");
     HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
     ASSERT_NE(w, nullptr);
-    PumpFor(1200);
+    ASSERT_TRUE(WaitForDrawing(100, 15000)) << "it draws, so it has a position to store";
     PostMessageA(w, WM_KEYDOWN, 'A', 0);
     EXPECT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0));
     EXPECT_EQ(ReadSettingsFile(), before);
@@ -654,13 +645,13 @@ TEST_F(PasswordTest, AWrongPasswordKeepsTheSaverAndARightOneClosesIt) {
     SaverProcess saver("/s");
     HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
     ASSERT_NE(w, nullptr);
-    PumpFor(500);
+    ASSERT_TRUE(WaitForDrawing(100, 15000));
     PostMessageA(w, WM_KEYDOWN, 'A', 0);
-    PumpFor(1000);
+    WaitUntil([] { return GetDword("Calls") >= 1; }, 10000);
     EXPECT_EQ(GetDword("Calls"), 1u);
-    EXPECT_EQ(saver.WaitExit(0), std::nullopt) << "a wrong password keeps the saver";
+    EXPECT_EQ(saver.WaitExit(500), std::nullopt) << "a wrong password keeps the saver";
     const Screen a = CaptureScreen();
-    PumpFor(500);
+    WaitUntil([&] { return CaptureScreen().Pixels != a.Pixels; }, 10000);
     EXPECT_NE(a.Pixels, CaptureScreen().Pixels) << "and it goes on drawing";
     SetDword(HKEY_CURRENT_USER, "Software\\VireskaTest", "Answer", 1);
     PostMessageA(w, WM_KEYDOWN, 'B', 0);
@@ -682,7 +673,7 @@ TEST_F(PasswordTest, NoPasswordInUseOrTheNtFamilyNeverAsk) {
         SaverProcess saver("/s");
         HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
         ASSERT_NE(w, nullptr) << c.name;
-        PumpFor(300);
+        ASSERT_TRUE(WaitForDrawing(100, 15000)) << c.name;
         PostMessageA(w, WM_KEYDOWN, 'A', 0);
         EXPECT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0)) << c.name;
         EXPECT_EQ(GetDword("Calls"), 0u) << c.name;

@@ -96,21 +96,13 @@ std::optional<DWORD> SaverProcess::WaitExit(DWORD ms) {
 }
 
 HWND WaitForWindow(const char* cls, const char* title, DWORD ms) {
-    const DWORD start = GetTickCount();
-    do {
-        if (HWND w = FindWindowA(cls, title)) return w;
-        PumpFor(20);
-    } while (GetTickCount() - start < ms);
-    return nullptr;
+    HWND w = nullptr;
+    WaitUntil([&] { return (w = FindWindowA(cls, title)) != nullptr; }, ms);
+    return w;
 }
 
 bool WaitForNoWindow(const char* cls, const char* title, DWORD ms) {
-    const DWORD start = GetTickCount();
-    do {
-        if (!FindWindowA(cls, title)) return true;
-        PumpFor(20);
-    } while (GetTickCount() - start < ms);
-    return false;
+    return WaitUntil([&] { return !FindWindowA(cls, title); }, ms);
 }
 
 std::vector<HWND> TopLevelWindows(const char* cls, const char* title) {
@@ -118,6 +110,55 @@ std::vector<HWND> TopLevelWindows(const char* cls, const char* title) {
     HWND w = nullptr;
     while ((w = FindWindowExA(nullptr, w, cls, title)) != nullptr) found.push_back(w);
     return found;
+}
+
+namespace {
+struct WindowSearch {
+    DWORD Pid;
+    HWND Except;
+    std::vector<HWND> Found;
+};
+
+BOOL CALLBACK AddVisibleWindowOf(HWND w, LPARAM p) {
+    auto* search = reinterpret_cast<WindowSearch*>(p);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == search->Pid && w != search->Except && IsWindowVisible(w)) search->Found.push_back(w);
+    return TRUE;
+}
+}  // namespace
+
+std::vector<HWND> VisibleWindowsOf(DWORD pid, HWND except) {
+    WindowSearch search{pid, except, {}};
+    EnumWindows(AddVisibleWindowOf, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+ProcessOfWindow::ProcessOfWindow(HWND w) {
+    GetWindowThreadProcessId(w, &Id);
+    Handle = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, Id);
+}
+
+ProcessOfWindow::~ProcessOfWindow() {
+    if (!Handle) return;
+    if (WaitForSingleObject(Handle, 0) == WAIT_TIMEOUT) TerminateProcess(Handle, 99);
+    CloseHandle(Handle);
+}
+
+HWND FocusOf(HWND w) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info);
+    return info.hwndFocus;
+}
+
+bool WaitForForeground(HWND w, DWORD ms) {
+    return WaitUntil([&] { return GetForegroundWindow() == w; }, ms);
+}
+
+bool BringToForeground(HWND w) {
+    SetForegroundWindow(w);
+    return WaitForForeground(w, 10000);
 }
 
 std::string SettingsFilePath() {
@@ -197,6 +238,15 @@ size_t Screen::NonBlack() const {
 
 Screen CaptureScreen() {
     return CaptureArea(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+}
+
+bool ShowsDrawing(const Screen& s, size_t lit) {
+    const size_t n = s.NonBlack();
+    return n > lit && n < s.Pixels.size() / 2;
+}
+
+bool WaitForDrawing(size_t lit, DWORD ms) {
+    return WaitUntil([&] { return ShowsDrawing(CaptureScreen(), lit); }, ms);
 }
 
 Screen CaptureArea(const RECT& area) {

@@ -54,12 +54,48 @@ private:
     DWORD ProcessId = 0;
 };
 
+// Pumps this thread's messages for `ms`.
+void PumpFor(DWORD ms);
+
+// Looks at `ready` until it holds or `ms` pass, pumping this thread's
+// messages between looks; whether it held.
+template <typename Ready>
+bool WaitUntil(Ready ready, DWORD ms) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (ready()) return true;
+        if (GetTickCount() - start >= ms) return false;
+        PumpFor(20);
+    }
+}
+
 // Polls until `find` gives a window or `ms` pass.
 HWND WaitForWindow(const char* cls, const char* title, DWORD ms);
 // Polls until no such window exists.
 bool WaitForNoWindow(const char* cls, const char* title, DWORD ms);
 // Every top-level window of that class and title.
 std::vector<HWND> TopLevelWindows(const char* cls, const char* title);
+// The visible top-level windows of process `pid` but `except`.
+std::vector<HWND> VisibleWindowsOf(DWORD pid, HWND except = nullptr);
+
+// A process found by a window of it, ended by the test if it still runs at the end.
+class ProcessOfWindow {
+public:
+    explicit ProcessOfWindow(HWND w);
+    ~ProcessOfWindow();
+    ProcessOfWindow(const ProcessOfWindow&) = delete;
+    ProcessOfWindow& operator=(const ProcessOfWindow&) = delete;
+    bool Ends(DWORD ms) const { return Handle && WaitForSingleObject(Handle, ms) == WAIT_OBJECT_0; }
+    DWORD Id = 0;
+    HANDLE Handle = nullptr;
+};
+
+// The control that has the keyboard focus in the thread of window `w`.
+HWND FocusOf(HWND w);
+// Polls until `w` is the foreground window.
+bool WaitForForeground(HWND w, DWORD ms);
+// Brings a window of the test's own to the foreground and waits until it is there.
+bool BringToForeground(HWND w);
 
 // The settings file of a saver named vireska.scr: vireska.ini in the Windows directory.
 std::string SettingsFilePath();
@@ -99,6 +135,11 @@ struct Screen {
 };
 // The primary screen.
 Screen CaptureScreen();
+// Whether the saver's drawing shows: its black covers most of the screen
+// (which the desktop's colour fills before), with more than `lit` pixels lit.
+bool ShowsDrawing(const Screen& s, size_t lit);
+// Polls the primary screen until it shows the saver's drawing.
+bool WaitForDrawing(size_t lit, DWORD ms);
 // Any area of the virtual screen (all monitors), in screen coordinates.
 Screen CaptureArea(const RECT& area);
 
@@ -169,8 +210,5 @@ std::string Text(HWND w);
 void PressKeys(const std::vector<WORD>& keys);
 // A real click of the left mouse button at (x, y) on the screen.
 void ClickAt(int x, int y);
-
-// Pumps this thread's messages for `ms`.
-void PumpFor(DWORD ms);
 
 }  // namespace vireska::e2e
