@@ -12,10 +12,6 @@ namespace {
 
 using test::TempDir;
 
-// The setting each record field stands for, in field order.
-constexpr SettingId kFieldSetting[kPresetFields] = {kDelay, kLinZahl, kEckenZahl, kLinLaenge, kSpinit,
-                                                    kErase, kAutoLength, kMsDelay, kZoom};
-
 class PresetsTest : public ::testing::Test {
 protected:
     std::string Key(int n) { return profile.ReadString(path, kPresetsSection, PresetKey(n), "<missing>"); }
@@ -55,7 +51,7 @@ TEST_F(PresetsTest, FactoryPresetsAreWrittenAsSet0ToSet36WithinTheDialogsRanges)
         EXPECT_EQ(pick.Error, std::nullopt) << record;
         ASSERT_EQ(pick.Fields.size(), static_cast<size_t>(kPresetFields)) << record;
         for (const auto& [k, v] : pick.Fields) {
-            const SettingKey& s = kSettingKeys[kFieldSetting[k - 1]];
+            const SettingKey& s = kSettingKeys[kPresetFieldSettings[k - 1]];
             if (s.Min != s.Max) {
                 EXPECT_TRUE(v >= s.Min && v <= s.Max) << record << " field " << k;
             }
