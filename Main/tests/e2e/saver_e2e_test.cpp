@@ -1,17 +1,24 @@
 // The saver program end to end: started as a separate process, observed only
 // through windows, the settings file, screen pixels, posted input and exit codes.
+// One exception: the wallpaper's picture, which under Wine reaches the screen
+// only from a host window of the test's own process (WallpaperPictureTest).
 // Usage: saver_e2e_tests VIRESKA.SCR VIRESKA-RENDER.EXE PASSWORD.CPL RECORD-START.EXE [gtest flags]
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host_window.h"
+#include "numeric.h"
 #include "saver_harness.h"
+#include "settings_file.h"
+#include "win32_profile.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -215,14 +222,16 @@ TEST_F(SaverTest, ClosedFromOutsideItStoresNothing) {
     EXPECT_EQ(ReadSettingsFile(), original);
 }
 
-// The PNG that vireska-render draws for the settings file and `steps` steps.
-std::vector<uint32_t> Rendered(int steps, int w, int h) {
+// The PNG that vireska-render draws for the settings file and `steps` steps
+// (from counter `start` where it is given).
+std::vector<uint32_t> Rendered(int steps, int w, int h, std::optional<int> start = std::nullopt) {
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
     const std::string png = std::string(temp) + "vireska-e2e.png";
     DeleteFileA(png.c_str());
     const std::string args = "--ini \"" + SettingsFilePath() + "\" --size " + std::to_string(w) + "x" +
-                             std::to_string(h) + " --steps " + std::to_string(steps) + " --png \"" + png + "\"";
+                             std::to_string(h) + " --steps " + std::to_string(steps) + " --png \"" + png + "\"" +
+                             (start ? " --start " + std::to_string(*start) : "");
     SaverProcess render(args, RenderTool);
     if (render.WaitExit(60000) != std::optional<DWORD>(0)) return {};
     int pw, ph, n;
@@ -423,6 +432,109 @@ TEST_F(MonitorTest, TheWallpaperSpansTheWholeDesktopBehindTheIcons) {
     EXPECT_EQ(wallpaper.WaitExit(500), std::nullopt);
     SendMessageA(host, WM_CLOSE, 0, 0);
     EXPECT_EQ(wallpaper.WaitExit(10000), std::optional<DWORD>(0));
+}
+
+// The wallpaper's picture, on every desk. Under Wine the drawing of a child
+// window that another process owns never reaches the screen, so this test
+// runs the saver's host window in its own process, inside a white window of
+// its own that spans every monitor as the desktop's window does, and looks at
+// the screen: the primary monitor shows exactly the render tool's picture at
+// that monitor's size (so the rosette is centred there), every other monitor
+// is black.
+using WallpaperPictureTest = SaverTest;
+
+// Taken from within the host's message loop, between two steps (a step comes
+// every 200 ms; each phase waits until the last step is 100 ms old). The host
+// is first repainted, as when a window that covered it goes away, which
+// clears its drawing at the next step: from then on the picture is known
+// whichever came first at the start, the host's first repaint or its first step.
+struct WallpaperShot {
+    HWND Place = nullptr;
+    const PatternSettings* Settings = nullptr;
+    RECT Primary{};
+    std::vector<RECT> Others;
+    DWORD Start = 0, ChangedAt = 0;
+    int32_t LastCounter = -1;
+    std::optional<int32_t> RepaintedAt;  // the counter when the host was repainted
+    bool Taken = false;
+    Screen OnPrimary;
+    size_t LitElsewhere = 0;
+};
+WallpaperShot* TheShot = nullptr;
+
+void CALLBACK TakeWallpaperShot(HWND, UINT, UINT_PTR, DWORD) {
+    WallpaperShot& s = *TheShot;
+    const DWORD now = GetTickCount();
+    HWND host = FindWindowExA(s.Place, nullptr, kHostClass, kHostTitle);
+    if (s.Taken || now - s.Start > 20000) {
+        PostMessageA(host, WM_CLOSE, 0, 0);
+        return;
+    }
+    if (s.Settings->StepCounter != s.LastCounter) {
+        s.LastCounter = s.Settings->StepCounter;
+        s.ChangedAt = now;
+        return;
+    }
+    if (now - s.ChangedAt < 100) return;
+    if (!s.RepaintedAt) {
+        if (s.LastCounter - 4200 < 2) return;
+        InvalidateRect(host, nullptr, FALSE);
+        UpdateWindow(host);
+        s.RepaintedAt = s.LastCounter;
+        return;
+    }
+    if (s.LastCounter - *s.RepaintedAt < 3) return;
+    s.OnPrimary = CaptureArea(s.Primary);
+    for (const RECT& m : s.Others) s.LitElsewhere += CaptureArea(m).NonBlack();
+    s.Taken = true;
+    PostMessageA(host, WM_CLOSE, 0, 0);
+}
+
+TEST_F(WallpaperPictureTest, TheRosetteFillsThePrimaryMonitorAndTheOtherMonitorsAreBlack) {
+    UseExtendedPrecision();  // as the saver's own steps run
+    const std::string file = ReadFixture("vireska-other-program.ini");  // a step every 200 ms after step 4200
+    WriteSettingsFile(file);
+    Win32Profile profile;
+    PatternSettings settings = ReadIniSet(profile, SettingsFilePath(), 0);
+    ASSERT_EQ(settings.StepCounter, 4200);
+
+    const RECT all{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                   GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                   GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    const int width = all.right - all.left, height = all.bottom - all.top;
+    TestWindow place("WallpaperPlace", "", nullptr, WS_POPUP | WS_VISIBLE, width, height);
+    SetWindowPos(place.Hwnd, HWND_TOPMOST, all.left, all.top, width, height, SWP_SHOWWINDOW);
+    WallpaperShot shot;
+    shot.Place = place.Hwnd;
+    shot.Settings = &settings;
+    shot.Primary = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    shot.Others = OtherMonitors();
+    ASSERT_EQ(shot.Others.size(), static_cast<size_t>(ExpectedMonitors - 1));
+    const auto white = [](const RECT& m) {
+        const Screen s = CaptureArea(m);
+        return std::count(s.Pixels.begin(), s.Pixels.end(), RGB(255, 255, 255)) == static_cast<long>(s.Pixels.size());
+    };
+    const auto allWhite = [&] {
+        return white(shot.Primary) && std::all_of(shot.Others.begin(), shot.Others.end(), white);
+    };
+    WaitUntil(allWhite, 10000);
+    ASSERT_TRUE(allWhite()) << "the window beneath the wallpaper shows white on every monitor";
+
+    TheShot = &shot;
+    shot.Start = GetTickCount();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, TakeWallpaperShot);
+    RunHostWindow(place.Hwnd, settings, HostUse::Wallpaper);
+    KillTimer(nullptr, timer);
+    TheShot = nullptr;
+
+    ASSERT_TRUE(shot.Taken) << "the wallpaper drew three steps after its repaint";
+    EXPECT_EQ(shot.LitElsewhere, 0u) << "the other monitors are black";
+    const auto picture = Rendered(shot.LastCounter - *shot.RepaintedAt, shot.OnPrimary.Width, shot.OnPrimary.Height,
+                                  *shot.RepaintedAt);
+    ASSERT_FALSE(picture.empty()) << "the render tool failed";
+    EXPECT_TRUE(picture == shot.OnPrimary.Pixels)
+        << "the primary monitor shows the render tool's picture of steps " << *shot.RepaintedAt + 1 << " to "
+        << shot.LastCounter;
 }
 
 // Of the pixels lit in `before` within rows [top, bottom): how many, and how many are black in `after`.
