@@ -415,7 +415,7 @@ TEST_F(MonitorTest, EveryOtherMonitorIsCoveredAndThePointerThereEndsTheSaver) {
 
 // With several monitors the desktop spans them all, and so does the
 // wallpaper's window behind the icons. (What it draws there does not reach
-// the screen under Wine; the rosette is the one of the primary monitor's size.)
+// the screen under Wine; WallpaperPictureTest looks at the picture.)
 TEST_F(MonitorTest, TheWallpaperSpansTheWholeDesktopBehindTheIcons) {
     const RECT all{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
                    GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
@@ -477,7 +477,7 @@ void CALLBACK TakeWallpaperShot(HWND, UINT, UINT_PTR, DWORD) {
     }
     if (now - s.ChangedAt < 100) return;
     if (!s.RepaintedAt) {
-        if (s.LastCounter - 4200 < 2) return;
+        if (s.LastCounter - s.Settings->ContinueAt < 2) return;
         InvalidateRect(host, nullptr, FALSE);
         UpdateWindow(host);
         s.RepaintedAt = s.LastCounter;
