@@ -333,7 +333,8 @@ TEST_F(DialogTest, ASaverClosingAsOkWritesLeavesTheFileWhole) {
         WriteSettingsFile(SavedFile(settingsLines(7, "5000")));
         SaverProcess dialog("");
         HWND d = Open(dialog);
-        ASSERT_NE(d, nullptr) << "round " << round;
+        ASSERT_NE(d, nullptr) << "round " << round
+                              << (dialog.WaitExit(0) ? ": the dialog ended without a window" : ": no dialog shows");
         const int corners = 8 + round;
         SetWindowTextA(Spin(d, 3), std::to_string(corners).c_str());
         SetWindowTextA(Spin(d, 10), "123400");
@@ -357,6 +358,11 @@ TEST_F(DialogTest, ASaverClosingAsOkWritesLeavesTheFileWhole) {
         EXPECT_EQ(file, SavedFile(settingsLines(corners, *stored))) << "round " << round << ", " << offset << " ms";
         const bool number = !stored->empty() && stored->find_first_not_of("0123456789") == std::string::npos;
         EXPECT_TRUE(*stored == "123400" || (number && std::stol(*stored) > 5000)) << "round " << round << ": " << *stored;
+        // Wine keeps a closed window findable for a moment; while the saver's
+        // is, the next round's dialog would end at once, and the dialog's
+        // would be taken for the next one.
+        ASSERT_TRUE(WaitForNoWindow("TSForm", "VireskaSForm", 10000)) << "round " << round;
+        ASSERT_TRUE(WaitForNoWindow(nullptr, kDialogTitle, 10000)) << "round " << round;
     }
 }
 
