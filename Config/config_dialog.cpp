@@ -3,26 +3,22 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include <cstdlib>
-#include <memory>
+#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "application_window.h"
 #include "dialog_actions.h"
+#include "notebook.h"
+#include "open_settings_file.h"
 #include "picture_buttons.h"
 #include "presets.h"
 #include "resource.h"
 #include "settings_file.h"
-#include "win32_profile.h"
+#include "spin_field.h"
 
 namespace vireska {
 
 namespace {
-
-// SpinEdit1 to SpinEdit10 and the keys they edit: field k of a preset record
-// belongs to SpinEdit<k>, and SpinEdit10 holds the resume position.
-constexpr SettingId SpinSetting(int k) { return k <= kPresetFields ? kPresetFieldSettings[k - 1] : kContinueAt; }
 
 struct Hint { int id; const char* text; };
 constexpr Hint kHints[] = {
@@ -46,16 +42,6 @@ constexpr Hint kHints[] = {
 constexpr const char* kMailAddresses[] = {"vireska@example.org", "author@example.org", "support@example.org"};
 constexpr const char* kWebPage = "https://www.example.org/vireska/";
 
-// The help button's texts, for the page shown.
-constexpr char kSecondSentence[] =
-    "This is the first screen saver, which introduces the Murmura(TM) technology, which enables the screen saver "
-    "to run as animated wallpaper at the windows desktop.";
-struct HelpText { const char* Caption; const char* FirstSentence; };
-constexpr HelpText kPageHelp[] = {
-    {"Vireska Settings", "Here you can adjust the speed and geometrical parameters as you like it. "},
-    {"Vireska Author", "You can contact the author by e-mail, or check the web-page for updates."},
-};
-
 struct Dialog {
     HWND Hwnd = nullptr;
     HWND Caller = nullptr;
@@ -64,16 +50,15 @@ struct Dialog {
     HFONT SmallFont = nullptr, TabFont = nullptr, CourierFont = nullptr;
     std::string ProgramFile;
     std::string IniPath;  // computed by the last load; every handler uses it
-    std::unique_ptr<SettingsProfile> Profile;  // the settings file's service, for the dialog's life
     PresetList Presets;
-    bool Loaded = false;
+    Notebook Pages;
+    SpinField Spins[kSpinFields];  // SpinEdit1 to SpinEdit10
 };
 Dialog TheDialog;
 
 HWND Item(int id) { return GetDlgItem(TheDialog.Hwnd, id); }
-int SpinId(int k) { return IDC_SPINEDIT1 + k - 1; }
-const SettingKey& SpinKey(int k) { return kSettingKeys[SpinSetting(k)]; }
-bool HasLimits(int k) { return SpinKey(k).Min != SpinKey(k).Max; }
+// SpinEdit<k>, which edits the key kSpinFieldSettings[k - 1].
+SpinField& Spin(int k) { return TheDialog.Spins[k - 1]; }
 
 // The top-level error handler: the message with a full stop, the stop icon,
 // the application title; the handler that raised it has stopped.
@@ -82,121 +67,46 @@ void ShowError(const std::string& message) {
                 MB_OK | MB_ICONSTOP);
 }
 
-// A field's value: its text as a 32-bit integer, the lower limit when it is none.
-int32_t SpinValue(int k) {
-    char text[64] = {};
-    GetDlgItemTextA(TheDialog.Hwnd, SpinId(k), text, sizeof text);
-    const std::string s = text;
-    const bool digitsOnly = !s.empty() && s.find_first_not_of("+-0123456789") == std::string::npos;
-    const auto v = digitsOnly ? ParseIniInteger(s) : std::nullopt;
-    return v.value_or(SpinKey(k).Min);
-}
-
-int32_t LimitedToRange(int k, int32_t value) {
-    if (!HasLimits(k)) return value;
-    if (value < SpinKey(k).Min) return SpinKey(k).Min;
-    if (value > SpinKey(k).Max) return SpinKey(k).Max;
-    return value;
-}
-
-// Every value set is limited to the field's range.
-void SetSpin(int k, int32_t value) {
-    SetDlgItemTextA(TheDialog.Hwnd, SpinId(k), std::to_string(LimitedToRange(k, value)).c_str());
-}
-
-// A spin field and its arrows are enabled and disabled together.
-void EnableSpin(int k, bool on) {
-    EnableWindow(Item(SpinId(k)), on);
-    EnableWindow(Item(IDC_UPDOWN1 + k - 1), on);
-}
-
-void UpdateDelayEnabled() { EnableSpin(1, SpinValue(8) == 0); }
+void UpdateDelayEnabled() { Spin(1).Enable(Spin(8).Value() == 0); }
 
 void UpdateContinueEnabled() {
     const bool on = IsDlgButtonChecked(TheDialog.Hwnd, IDC_CHECKBOX1) == BST_CHECKED;
-    EnableSpin(10, on);
+    Spin(10).Enable(on);
     EnableWindow(Item(IDC_BUTTON4), on);
 }
 
-DialogValues ValuesOfControls() {
-    DialogValues v;
+SettingValues ValuesOfControls() {
+    SettingValues v;
     const LRESULT sel = SendDlgItemMessageA(TheDialog.Hwnd, IDC_COMBOBOX1, CB_GETCURSEL, 0, 0);
     v[kBoxIndex] = sel == CB_ERR ? -1 : static_cast<int32_t>(sel);
-    for (int k = 1; k <= 10; ++k) v[SpinSetting(k)] = SpinValue(k);
+    for (int k = 1; k <= kSpinFields; ++k) v[kSpinFieldSettings[k - 1]] = Spin(k).Value();
     v[kContinue] = IsDlgButtonChecked(TheDialog.Hwnd, IDC_CHECKBOX1) == BST_CHECKED ? 1 : 0;
     return v;
 }
 
 PresetValues PresetFields() {
     PresetValues values{};
-    for (int k = 1; k <= kPresetFields; ++k) values[static_cast<size_t>(k - 1)] = SpinValue(k);
+    for (int k = 1; k <= kPresetFields; ++k) values[static_cast<size_t>(k - 1)] = Spin(k).Value();
     return values;
-}
-
-// Runs `use` with the settings file opened for this routine alone: no other
-// process of the program reads or writes it meanwhile. Errors are shown by
-// the caller once the file is free again.
-template <typename Use>
-auto WithSettingsFile(Use use) {
-    SettingsFileLock lock;
-    return use(static_cast<Profile&>(*TheDialog.Profile));
 }
 
 // Confirming takes each field as the focus leaving it would: limited to its
 // range, so what is stored is what the field shows and what the next load
 // accepts, however the confirmation came (Enter, a click, a key).
 void CommitFields() {
-    for (int k = 1; k <= 10; ++k) {
-        char text[64] = {};
-        GetDlgItemTextA(TheDialog.Hwnd, SpinId(k), text, sizeof text);
-        const int32_t value = LimitedToRange(k, SpinValue(k));
-        if (std::to_string(value) != text) SetSpin(k, value);
-    }
+    for (SpinField& field : TheDialog.Spins) field.Commit();
 }
 
+// Errors are shown once the settings file is free again.
 bool WriteSettings() {
     CommitFields();
-    const auto error = WithSettingsFile([](Profile& p) { return WriteIniSet(p, TheDialog.IniPath, ValuesOfControls()); });
-    if (error) {
-        ShowError(*error);
-        return false;
+    std::optional<std::string> error;
+    {
+        OpenSettingsFile file(TheDialog.IniPath, OpenSettingsFile::Use::Write);
+        error = WriteIniSet(file.Service(), file.Path(), ValuesOfControls());
     }
-    return true;
-}
-
-constexpr int kPageCount = 2;
-
-void ShowPage(int page) {
-    for (int id = IDC_SPINEDIT1; id <= IDC_BTNADD; ++id)
-        if (HWND w = Item(id)) ShowWindow(w, page == 0 ? SW_SHOW : SW_HIDE);
-    for (int id = IDC_BTNEMAIL; id <= IDC_COMBOBOX3; ++id)
-        if (HWND w = Item(id)) ShowWindow(w, page == 1 ? SW_SHOW : SW_HIDE);
-    TabCtrl_SetCurSel(Item(IDC_NOTEBOOK), page);
-}
-
-// A page chosen from the keyboard: shown, with the focus on its tab, as a click on the tab does.
-void SelectPage(int page) {
-    ShowPage(page);
-    SendMessageA(TheDialog.Hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_NOTEBOOK)), TRUE);
-}
-
-// The notebook's keys, which the dialog manager does not know: Alt and the
-// underlined letter of a tab shows that page; Ctrl+Tab and Ctrl+Shift+Tab
-// show the next and the previous page. True when the message was one of them.
-bool NotebookKey(const MSG& msg) {
-    if (msg.message == WM_SYSCHAR) {
-        const char letter = static_cast<char>(msg.wParam);
-        const int page = (letter == 'S' || letter == 's') ? 0 : (letter == 'A' || letter == 'a') ? 1 : -1;
-        if (page < 0) return false;
-        SelectPage(page);
-        return true;
-    }
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0) {
-        const int step = GetKeyState(VK_SHIFT) < 0 ? kPageCount - 1 : 1;
-        SelectPage((TabCtrl_GetCurSel(Item(IDC_NOTEBOOK)) + step) % kPageCount);
-        return true;
-    }
-    return false;
+    if (error) ShowError(*error);
+    return !error;
 }
 
 void FillPresetBox() {
@@ -207,27 +117,21 @@ void FillPresetBox() {
     SendDlgItemMessageA(TheDialog.Hwnd, IDC_COMBOBOX1, CB_SETCURSEL, sel ? *sel : -1, 0);
 }
 
-// The file's part of the load: fields, the check box, the factory presets of
-// a file not yet brought to this version, the checksum, the preset list.
-// Returns the error of writing the factory presets.
-std::optional<std::string> LoadFromFile(Profile& profile) {
+// The file's part of the load: the fields as the dialog's rules take the
+// stored values, the check box, the factory presets of a file not yet brought
+// to this version, the preset list. Returns the error of writing the presets.
+std::optional<std::string> LoadFromFile(Profile& profile, const std::string& path) {
     Dialog& d = TheDialog;
+    const SettingValues v = ApplyLoadRules(ReadSettingValues(profile, path), SettingsReader::Dialog);
     std::optional<std::string> error;
-    auto read = [&](SettingId id) { return ReadInteger(profile, d.IniPath, kSettingsSection, kSettingKeys[id].Name, kSettingKeys[id].Default); };
-    for (int k = 1; k <= 10; ++k) SetSpin(k, read(SpinSetting(k)));
+    if (ReadInteger(profile, path, kRegistrationSection, kVersionKey, kVersionDefault) < kVersionNumber)
+        error = PrepareNewIni(profile, path);
+    for (int k = 1; k <= kSpinFields; ++k) Spin(k).Set(v[kSpinFieldSettings[k - 1]]);
     UpdateDelayEnabled();
-    CheckDlgButton(d.Hwnd, IDC_CHECKBOX1, read(kContinue) == 1 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(d.Hwnd, IDC_CHECKBOX1, v[kContinue] == 1 ? BST_CHECKED : BST_UNCHECKED);
     UpdateContinueEnabled();
-    const int32_t indikator = read(kIndikator);
-    if (ReadInteger(profile, d.IniPath, kRegistrationSection, kVersionKey, kVersionDefault) < kVersionNumber) {
-        error = PrepareNewIni(profile, d.IniPath);
-    }
-    // Fields 2 to 7 hold the geometry that the checksum covers.
-    if (GeometryChecksum(SpinValue(2), SpinValue(3), SpinValue(4), SpinValue(5), SpinValue(6), SpinValue(7)) != indikator) {
-        for (int k = 2; k <= 7; ++k) SetSpin(k, *SpinKey(k).Fallback);
-    }
-    d.Presets.Load(profile, d.IniPath);
-    d.Presets.Select(read(kBoxIndex));
+    d.Presets.Load(profile, path);
+    d.Presets.Select(v[kBoxIndex]);
     FillPresetBox();
     return error;
 }
@@ -236,10 +140,15 @@ std::optional<std::string> LoadFromFile(Profile& profile) {
 void FormActivate() {
     Dialog& d = TheDialog;
     d.IniPath = SettingsPath(WindowsDirectory(), d.ProgramFile, ".ini");
-    if (const auto error = WithSettingsFile(LoadFromFile)) ShowError(*error);
+    std::optional<std::string> error;
+    {
+        OpenSettingsFile file(d.IniPath, OpenSettingsFile::Use::Write);
+        error = LoadFromFile(file.Service(), file.Path());
+    }
+    if (error) ShowError(*error);
     SendDlgItemMessageA(d.Hwnd, IDC_COMBOBOX2, CB_SETCURSEL, 0, 0);
     SendDlgItemMessageA(d.Hwnd, IDC_COMBOBOX3, CB_SETCURSEL, 0, 0);
-    ShowPage(0);
+    d.Pages.Show(0);
     BringWindowToTop(d.Hwnd);
     SetForegroundWindow(d.Hwnd);
     if (d.Caller) EnableWindow(d.Caller, FALSE);
@@ -258,7 +167,7 @@ void PickPreset() {
     TheDialog.Presets.Select(sel == CB_ERR ? std::nullopt : std::optional<int>(static_cast<int>(sel)));
     if (sel == CB_ERR) return;
     const PresetPick pick = ParsePresetRecord(TheDialog.Presets.Record(static_cast<int>(sel)));
-    for (const auto& [k, value] : pick.Fields) SetSpin(k, value);
+    for (const auto& [k, value] : pick.Fields) Spin(k).Set(value);
     UpdateDelayEnabled();
     if (pick.Error) ShowError(*pick.Error);
 }
@@ -294,12 +203,6 @@ void OnOk() {
     if (WriteSettings()) CloseDialog();
 }
 
-void OnHelp() {
-    const HelpText& help = kPageHelp[TabCtrl_GetCurSel(Item(IDC_NOTEBOOK)) == 1 ? 1 : 0];
-    const std::string text = std::string(help.FirstSentence) + "\r\r" + kSecondSentence;
-    MessageBoxA(TheDialog.Hwnd, text.c_str(), help.Caption, MB_OK | MB_ICONINFORMATION);
-}
-
 void OnTest() {
     if (WriteSettings()) StartExecutableCopy(TheDialog.ProgramFile, "/s");
 }
@@ -313,38 +216,63 @@ void OnDesktop() {
 
 // "update": the resume position that a saver run stored since the load.
 void OnUpdate() {
-    SetSpin(10, WithSettingsFile([](Profile& p) {
-                return ReadInteger(p, TheDialog.IniPath, kSettingsSection, kSettingKeys[kContinueAt].Name,
-                                   kSettingKeys[kContinueAt].Default);
-            }));
+    int32_t stored;
+    {
+        OpenSettingsFile file(TheDialog.IniPath, OpenSettingsFile::Use::Read);
+        stored = ReadInteger(file.Service(), file.Path(), kSettingsSection, kSettingKeys[kContinueAt].Name,
+                             kSettingKeys[kContinueAt].Default);
+    }
+    Spin(10).Set(stored);
+}
+
+// Runs a preset operation with the settings file open; its error, if any,
+// is shown once the file is free again.
+template <typename Operation>
+void ChangePresets(Operation operation) {
+    std::optional<std::string> error;
+    {
+        OpenSettingsFile file(TheDialog.IniPath, OpenSettingsFile::Use::Write);
+        error = operation(file.Service(), file.Path());
+    }
+    PresetResult(error);
+}
+
+std::string NameFieldText() {
+    const int length = GetWindowTextLengthA(Item(IDC_EDIT1));
+    std::string name(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+    GetDlgItemTextA(TheDialog.Hwnd, IDC_EDIT1, name.data(), static_cast<int>(name.size()));
+    name.resize(name.size() - 1);
+    return name;
 }
 
 void OnAddPreset() {
     Dialog& d = TheDialog;
-    const int length = GetWindowTextLengthA(Item(IDC_EDIT1));
-    if (length <= 0) return;
-    std::string name(static_cast<size_t>(length) + 1, '\0');
-    GetDlgItemTextA(d.Hwnd, IDC_EDIT1, name.data(), length + 1);
-    name.resize(static_cast<size_t>(length));
+    const std::string name = NameFieldText();
+    if (name.empty()) return;
     SetDlgItemTextA(d.Hwnd, IDC_EDIT1, "");
     CommitFields();
-    PresetResult(WithSettingsFile([&](Profile& p) { return d.Presets.Add(p, d.IniPath, name, PresetFields()); }));
+    ChangePresets([&](Profile& p, const std::string& path) { return d.Presets.Add(p, path, name, PresetFields()); });
 }
 
 void OnSavePreset() {
     Dialog& d = TheDialog;
     CommitFields();
-    PresetResult(WithSettingsFile([&](Profile& p) { return d.Presets.Save(p, d.IniPath, PresetFields()); }));
+    ChangePresets([&](Profile& p, const std::string& path) { return d.Presets.Save(p, path, PresetFields()); });
 }
 
 void OnDeletePreset() {
     Dialog& d = TheDialog;
-    PresetResult(WithSettingsFile([&](Profile& p) { return d.Presets.Delete(p, d.IniPath); }));
+    ChangePresets([&](Profile& p, const std::string& path) { return d.Presets.Delete(p, path); });
 }
 
 void OnRestorePresets() {
     Dialog& d = TheDialog;
-    if (const auto error = WithSettingsFile([&](Profile& p) { return PrepareNewIni(p, d.IniPath); })) {
+    std::optional<std::string> error;
+    {
+        OpenSettingsFile file(d.IniPath, OpenSettingsFile::Use::Write);
+        error = PrepareNewIni(file.Service(), file.Path());
+    }
+    if (error) {
         ShowError(*error);
         return;
     }
@@ -352,18 +280,30 @@ void OnRestorePresets() {
     FormActivate();
 }
 
-// A spin field's notifications: a changed msDelay enables or disables Delay;
-// leaving a field after typing limits its value.
-void OnSpinField(int k, int code) {
-    if (k == 8 && code == EN_CHANGE) UpdateDelayEnabled();
-    if (code == EN_KILLFOCUS) SetSpin(k, SpinValue(k));
+// A comma would end the name in the preset's record: one that reaches the
+// name field (pasted, dropped, set by another program; typing it is refused)
+// is taken out at once, and "Add" is there exactly while a name is.
+void OnNameChanged() {
+    const std::string name = NameFieldText();
+    if (name.find(',') != std::string::npos) {
+        DWORD caret = 0;
+        SendDlgItemMessageA(TheDialog.Hwnd, IDC_EDIT1, EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
+        const auto before = std::count(name.begin(), name.begin() + std::min<size_t>(caret, name.size()), ',');
+        std::string kept = name;
+        kept.erase(std::remove(kept.begin(), kept.end(), ','), kept.end());
+        SetDlgItemTextA(TheDialog.Hwnd, IDC_EDIT1, kept.c_str());  // comes back here without the commas
+        const LPARAM at = static_cast<LPARAM>(caret - before);
+        SendDlgItemMessageA(TheDialog.Hwnd, IDC_EDIT1, EM_SETSEL, static_cast<WPARAM>(at), at);
+        return;
+    }
+    EnableWindow(Item(IDC_BTNADD), !name.empty());
 }
 
 void OnCommand(int id, int code) {
     switch (id) {
     case IDOK: OnOk(); break;
     case IDCANCEL: CloseDialog(); break;
-    case IDC_HELPBTN: OnHelp(); break;
+    case IDC_HELPBTN: TheDialog.Pages.ShowHelp(); break;
     case IDC_BITBTN1: OnTest(); break;
     case IDC_BUTTON1: OnDesktop(); break;
     case IDC_BUTTON2: TerminateWallpaper(); break;
@@ -381,66 +321,21 @@ void OnCommand(int id, int code) {
         if (code == CBN_SELCHANGE) PickPreset();
         break;
     case IDC_EDIT1:
-        if (code == EN_CHANGE) EnableWindow(Item(IDC_BTNADD), GetWindowTextLengthA(Item(IDC_EDIT1)) > 0);
+        if (code == EN_CHANGE) OnNameChanged();
+        break;
+    case IDC_SPINEDIT1 + 7:  // msDelay: a pause turns the fine delay off
+        if (code == EN_CHANGE) UpdateDelayEnabled();
         break;
     default:
-        if (id >= SpinId(1) && id <= SpinId(10)) OnSpinField(id - IDC_SPINEDIT1 + 1, code);
         break;
     }
 }
 
-// One step of field k's arrows, up (+1) or down (-1).
-void StepSpin(int k, int direction) {
-    const int64_t next = static_cast<int64_t>(SpinValue(k)) + static_cast<int64_t>(direction) * SpinKey(k).Step;
-    SetSpin(k, static_cast<int32_t>(next < INT32_MIN ? INT32_MIN : next > INT32_MAX ? INT32_MAX : next));
-}
-
-// The arrow buttons step at once, then again after 400 ms and every 100 ms
-// while the button is held.
-constexpr UINT_PTR kRepeatTimer = 1;
-LRESULT CALLBACK ArrowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR field) {
-    const int k = static_cast<int>(field);
-    static int direction = 0;
-    switch (msg) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        RECT rc;
-        GetClientRect(hwnd, &rc);
-        direction = GET_Y_LPARAM(lp) < (rc.bottom - rc.top) / 2 ? 1 : -1;
-        SetFocus(Item(SpinId(k)));
-        SetCapture(hwnd);
-        StepSpin(k, direction);
-        SetTimer(hwnd, kRepeatTimer, 400, nullptr);
+// Typing a comma into the preset name is refused with a beep.
+LRESULT CALLBACK NameFieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    if (msg == WM_CHAR && wp == ',') {
+        MessageBeep(MB_OK);
         return 0;
-    }
-    case WM_TIMER:
-        if (wp != kRepeatTimer) break;
-        StepSpin(k, direction);
-        SetTimer(hwnd, kRepeatTimer, 100, nullptr);
-        return 0;
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        KillTimer(hwnd, kRepeatTimer);
-        if (msg == WM_LBUTTONUP && GetCapture() == hwnd) ReleaseCapture();
-        return 0;
-    default:
-        break;
-    }
-    return DefSubclassProc(hwnd, msg, wp, lp);
-}
-
-// Only "+", "-", digits and the decimal separator can be typed into a spin
-// field, and no comma into a preset name (it would end the name).
-LRESULT CALLBACK FilterProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR isSpin) {
-    if (msg == WM_CHAR && wp >= ' ') {
-        char separator[4] = {'.', 0};
-        GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator);
-        const char c = static_cast<char>(wp);
-        const bool allowed = isSpin ? (c == '+' || c == '-' || (c >= '0' && c <= '9') || c == separator[0]) : c != ',';
-        if (!allowed) {
-            MessageBeep(MB_OK);
-            return 0;
-        }
     }
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
@@ -479,14 +374,10 @@ void PaintNotebookBeneath(HWND control, HDC dc) {
     SetViewportOrgEx(dc, before.x, before.y, nullptr);
 }
 
-// The fields' filters and the arrows' repeat, put on in InitControls, come
-// off with the dialog.
+// What InitControls put on the fields comes off with the dialog.
 void RemoveSubclasses() {
-    for (int k = 1; k <= 10; ++k) {
-        RemoveWindowSubclass(Item(SpinId(k)), FilterProc, 1);
-        RemoveWindowSubclass(Item(IDC_UPDOWN1 + k - 1), ArrowProc, 2);
-    }
-    RemoveWindowSubclass(Item(IDC_EDIT1), FilterProc, 1);
+    for (SpinField& field : TheDialog.Spins) field.Detach();
+    RemoveWindowSubclass(Item(IDC_EDIT1), NameFieldProc, 1);
 }
 
 void InitControls(HWND hwnd) {
@@ -495,20 +386,9 @@ void InitControls(HWND hwnd) {
     d.Strip = CreateSolidBrush(8422144);
     // The notebook lies under the page's controls, so its painting never covers them.
     SetWindowPos(Item(IDC_NOTEBOOK), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    TCITEMA tab{};
-    tab.mask = TCIF_TEXT;
-    tab.pszText = const_cast<char*>("&Settings");
-    TabCtrl_InsertItem(Item(IDC_NOTEBOOK), 0, &tab);
-    tab.pszText = const_cast<char*>("&Aboutbox");
-    TabCtrl_InsertItem(Item(IDC_NOTEBOOK), 1, &tab);
-    for (int k = 1; k <= 10; ++k) {
-        SendDlgItemMessageA(hwnd, IDC_UPDOWN1 + k - 1, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Item(SpinId(k))), 0);
-        SendDlgItemMessageA(hwnd, IDC_UPDOWN1 + k - 1, UDM_SETRANGE32, 0, 0x7FFFFFFF);  // the field itself keeps the value
-        SetWindowSubclass(Item(SpinId(k)), FilterProc, 1, 1);
-        SetWindowSubclass(Item(IDC_UPDOWN1 + k - 1), ArrowProc, 2, static_cast<DWORD_PTR>(k));
-        // The arrows sit on the field's right edge and overlap it.
-        SetWindowPos(Item(IDC_UPDOWN1 + k - 1), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    }
+    d.Pages.Attach(hwnd, Item(IDC_NOTEBOOK));
+    for (int k = 1; k <= kSpinFields; ++k)
+        Spin(k).Attach(Item(IDC_SPINEDIT1 + k - 1), Item(IDC_UPDOWN1 + k - 1), kSpinFieldSettings[k - 1]);
     SendDlgItemMessageA(hwnd, IDC_EDIT1, EM_LIMITTEXT, 32, 0);
     // The preset list's rows are 16 pixels high at 96 dpi.
     HDC screen = GetDC(nullptr);
@@ -517,7 +397,7 @@ void InitControls(HWND hwnd) {
     COMBOBOXINFO box{};
     box.cbSize = sizeof box;
     if (GetComboBoxInfo(Item(IDC_COMBOBOX1), &box)) SendMessageA(box.hwndList, LB_SETITEMHEIGHT, 0, rowHeight);
-    SetWindowSubclass(Item(IDC_EDIT1), FilterProc, 1, 0);
+    SetWindowSubclass(Item(IDC_EDIT1), NameFieldProc, 1, 0);
     MakePictureButton(Item(IDOK), IDB_OK, PictureLayout::Centred, true);
     MakePictureButton(Item(IDCANCEL), IDB_CANCEL, PictureLayout::Centred, false);
     MakePictureButton(Item(IDC_HELPBTN), IDB_HELP, PictureLayout::Centred, false);
@@ -561,14 +441,9 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
     case WM_NOTIFY: {
         const auto* hdr = reinterpret_cast<const NMHDR*>(lp);
-        if (hdr->idFrom == IDC_NOTEBOOK && hdr->code == TCN_SELCHANGE) ShowPage(TabCtrl_GetCurSel(hdr->hwndFrom));
-        if (hdr->code == UDN_DELTAPOS && hdr->idFrom >= IDC_UPDOWN1 && hdr->idFrom < IDC_UPDOWN1 + 10) {
-            // The Up and Down keys in the field.
-            const int k = static_cast<int>(hdr->idFrom - IDC_UPDOWN1) + 1;
-            StepSpin(k, reinterpret_cast<const NMUPDOWN*>(lp)->iDelta > 0 ? 1 : -1);
-            SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, TRUE);  // the field keeps the value, not the arrows
-            return TRUE;
-        }
+        if (hdr->idFrom == IDC_NOTEBOOK && hdr->code == TCN_SELCHANGE) TheDialog.Pages.Show(TabCtrl_GetCurSel(hdr->hwndFrom));
+        for (SpinField& field : TheDialog.Spins)
+            if (field.Notify(hwnd, *hdr)) return TRUE;
         return FALSE;
     }
     case WM_DRAWITEM: {
@@ -613,21 +488,17 @@ void RunSettingsDialog(HWND applicationWindow, HWND callerWindow) {
     Dialog& d = TheDialog;
     d.Caller = callerWindow;
     d.ProgramFile = ProgramFilePath();
-    d.Profile = std::make_unique<SettingsProfile>();
     // Owned either way, so the dialog has no taskbar button of its own.
     HWND hwnd = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SETTINGS),
                                    callerWindow ? callerWindow : applicationWindow, DialogProc, 0);
-    if (!hwnd) {
-        d.Profile.reset();
-        return;
-    }
+    if (!hwnd) return;
     SetMainForm(applicationWindow, hwnd);
     if (d.Caller) EnableWindow(d.Caller, FALSE);
     ShowWindow(hwnd, SW_SHOW);
     FormActivate();
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        if ((msg.hwnd == hwnd || IsChild(hwnd, msg.hwnd)) && NotebookKey(msg)) continue;
+        if ((msg.hwnd == hwnd || IsChild(hwnd, msg.hwnd)) && d.Pages.Key(msg)) continue;
         if (!IsDialogMessageA(hwnd, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
@@ -636,7 +507,6 @@ void RunSettingsDialog(HWND applicationWindow, HWND callerWindow) {
     for (HGDIOBJ object : {static_cast<HGDIOBJ>(d.Strip), static_cast<HGDIOBJ>(d.SmallFont),
                            static_cast<HGDIOBJ>(d.TabFont), static_cast<HGDIOBJ>(d.CourierFont)})
         if (object) DeleteObject(object);
-    d.Profile.reset();
 }
 
 }  // namespace vireska

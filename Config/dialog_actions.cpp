@@ -9,6 +9,11 @@
 
 namespace vireska {
 
+namespace {
+// How long a wallpaper is given to take the close.
+constexpr UINT kHostAnswerMs = 2000;
+}  // namespace
+
 std::string ExecutableCopyPath(const std::string& programFile) {
     std::string path = programFile;
     const size_t mark = path.find_last_of(".:\\");
@@ -33,7 +38,12 @@ void TerminateWallpaper() {
         HWND host = nullptr;
         while ((host = FindWindowExA(parent, host, kHostClass, kHostTitle)) != nullptr) hosts.push_back(host);
     }
-    for (HWND host : hosts) SendMessageA(host, WM_CLOSE, 0, 0);
+    // A wallpaper that does not answer (hung, or its process stopped) is given
+    // up on, so that the dialog stays usable.
+    for (HWND host : hosts) {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutA(host, WM_CLOSE, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, kHostAnswerMs, &result);
+    }
 }
 
 std::string JoinLinkCommand(const std::string& stored, const std::string& target) {

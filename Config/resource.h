@@ -29,6 +29,12 @@
 #define IDC_NOTEBOOK 1004
 #define IDC_HELPBTN 1005
 
+// Each page's controls have ids in a block of their own.
+#define IDC_SETTINGS_PAGE_FIRST 1100
+#define IDC_SETTINGS_PAGE_LAST 1199
+#define IDC_ABOUT_PAGE_FIRST 1200
+#define IDC_ABOUT_PAGE_LAST 1299
+
 // Page "&Settings"
 #define IDC_SPINEDIT1 1101  // SpinEdit1 .. SpinEdit10 are consecutive
 #define IDC_SPINEDIT10 1110

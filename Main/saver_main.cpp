@@ -11,11 +11,11 @@
 #include "desktop_windows.h"
 #include "host_window.h"
 #include "numeric.h"
+#include "open_settings_file.h"
 #include "password.h"
 #include "pattern.h"
 #include "saver_window.h"
 #include "settings_file.h"
-#include "win32_profile.h"
 #include "window_names.h"
 
 namespace vireska {
@@ -60,9 +60,8 @@ void RunFullScreen(HWND appWindow, HWND callerWindow, PatternSettings& settings,
         }
     }
     HWND saver = CreateSaverWindow(appWindow, settings, [iniPath](int32_t step) {
-        SettingsFileLock lock;
-        SettingsProfile profile;
-        WriteResumePosition(profile, iniPath, step);
+        OpenSettingsFile file(iniPath, OpenSettingsFile::Use::Write);
+        WriteResumePosition(file.Service(), file.Path(), step);
     });
     release();
     if (!saver) return;
@@ -83,9 +82,8 @@ int Run() {
     const std::string iniPath = SettingsPath(WindowsDirectory(), programFile, ".INI");
     PatternSettings& settings = ThePatternSettings;
     {
-        SettingsFileLock lock;
-        SettingsProfile profile;
-        settings = ReadIniSet(profile, iniPath, TimeOfDayMs());
+        OpenSettingsFile file(iniPath, OpenSettingsFile::Use::Read);
+        settings = ReadIniSet(file.Service(), file.Path(), TimeOfDayMs());
     }
 
     if (FindWindowA(nullptr, kSaverTitle)) return 0;

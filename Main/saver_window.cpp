@@ -61,9 +61,14 @@ void StopDrawing(SaverForm& form) {
     GiveSystemBack(form);
 }
 
+// The screen goes back to the user first; storing the position may then
+// wait for another process of the program to finish with the settings file.
 void CloseSaver(HWND hwnd, SaverForm& form) {
-    if (form.Store) form.Store(form.Settings->StepCounter);
+    const int32_t position = form.Settings->StepCounter;
     StopDrawing(form);
+    RemoveCovers();
+    ShowWindow(hwnd, SW_HIDE);
+    if (form.Store) form.Store(position);
     DestroyWindow(hwnd);
 }
 

@@ -181,7 +181,7 @@ private:
 // written the settings: the preset's nine values in the fields, the file's
 // rules (checksum, limits) for the rest.
 PatternInput PresetInput(int index) {
-    DialogValues dialog;
+    SettingValues dialog;
     dialog[kBoxIndex] = index;
     for (int k = 0; k < kPresetFields; ++k) dialog[kPresetFieldSettings[k]] = kFactoryPresets[index].Values[k];
     MemoryProfile profile;

@@ -50,7 +50,11 @@ const FactoryPreset kFactoryPresets[37] = {
 std::string PresetKey(int n) { return "Set" + std::to_string(n); }
 
 std::string FormatPresetRecord(const std::string& name, const PresetValues& values) {
-    std::string record = name + ",";
+    // A comma in the name would end it early and shift every field after it.
+    std::string record;
+    for (char c : name)
+        if (c != ',') record += c;
+    record += ",";
     for (int32_t v : values) record += std::to_string(v) + ",";
     return record;
 }
@@ -114,9 +118,9 @@ std::optional<std::string> PresetList::Add(Profile& p, const std::string& path, 
     // Key number 101 would never be read again: refuse instead of losing the preset.
     if (Count() >= kPresetSlots) return std::string(kPresetListFull);
     const int n = Count();
-    Names.push_back(name);
-    Selection = n;
     Table[static_cast<size_t>(n)] = FormatPresetRecord(name, values);
+    Names.push_back(PresetName(Table[static_cast<size_t>(n)]));  // the name as the record keeps it
+    Selection = n;
     if (!p.WriteString(path, kPresetsSection, PresetKey(n), Table[static_cast<size_t>(n)]))
         return WriteErrorMessage(path);
     return std::nullopt;

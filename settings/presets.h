@@ -18,9 +18,16 @@ constexpr char kPresetsSection[] = "Presets";
 constexpr int kPresetSlots = 101;  // key numbers 0 to 100
 constexpr int kPresetFields = 9;   // field k belongs to the control "SpinEdit<k>"
 
-// The key each field of a record stands for, in field order.
+// The key each field of a record stands for, in field order: field k belongs
+// to the dialog's SpinEdit<k>, whose keys come first among the spin fields'.
 constexpr SettingId kPresetFieldSettings[kPresetFields] = {kDelay, kLinZahl, kEckenZahl, kLinLaenge, kSpinit,
                                                            kErase, kAutoLength, kMsDelay, kZoom};
+constexpr bool PresetFieldsAreTheFirstSpinFields() {
+    for (int k = 0; k < kPresetFields; ++k)
+        if (kPresetFieldSettings[k] != kSpinFieldSettings[k]) return false;
+    return true;
+}
+static_assert(PresetFieldsAreTheFirstSpinFields(), "field k of a preset record is the value of SpinEdit<k>");
 // Values in field order (SpinEdit1 to SpinEdit9).
 using PresetValues = std::array<int32_t, kPresetFields>;
 
@@ -31,7 +38,8 @@ struct FactoryPreset {
 extern const FactoryPreset kFactoryPresets[37];
 
 std::string PresetKey(int n);
-// "name,v1,...,v9," with every number followed by a comma.
+// "name,v1,...,v9," with every number followed by a comma; a comma in the
+// name is left out, since it would end the name.
 std::string FormatPresetRecord(const std::string& name, const PresetValues& values);
 // The text before the first comma (empty when there is none).
 std::string PresetName(const std::string& record);

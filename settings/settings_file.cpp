@@ -116,15 +116,30 @@ int32_t& InputField(PatternInput& in, SettingId id) {
 
 int32_t InputField(const PatternInput& in, SettingId id) { return InputField(const_cast<PatternInput&>(in), id); }
 
-PatternInput ReadPatternInput(Profile& p, const std::string& path) {
-    int32_t v[kSettingCount];
-    for (int id = kDelay; id <= kContinue; ++id)
-        v[id] = ReadInteger(p, path, kSettingsSection, kSettingKeys[id].Name, kSettingKeys[id].Default);
+int32_t LimitedToRange(SettingId id, int32_t value) {
+    const SettingKey& key = kSettingKeys[id];
+    if (key.Min == key.Max) return value;
+    return value < key.Min ? key.Min : value > key.Max ? key.Max : value;
+}
 
+SettingValues ReadSettingValues(Profile& p, const std::string& path) {
+    SettingValues v;
+    for (int id = 0; id < kSettingCount; ++id)
+        v.Values[id] = ReadInteger(p, path, kSettingsSection, kSettingKeys[id].Name, kSettingKeys[id].Default);
+    return v;
+}
+
+SettingValues ApplyLoadRules(SettingValues v, SettingsReader reader) {
+    const bool startUp = reader == SettingsReader::StartUp;
+    // The dialog's fields hold their values limited, and the checksum looks at the fields.
+    if (!startUp)
+        for (SettingId id : kSpinFieldSettings) v[id] = LimitedToRange(id, v[id]);
     if (GeometryChecksum(v[kLinZahl], v[kEckenZahl], v[kLinLaenge], v[kSpinit], v[kErase], v[kAutoLength]) !=
         v[kIndikator]) {
-        for (int id = kDelay; id <= kAutoLength; ++id) v[id] = *kSettingKeys[id].Fallback;
+        // Both fall back for the geometry; the start-up reader for the delays too.
+        for (int id = startUp ? kDelay : kLinZahl; id <= kAutoLength; ++id) v.Values[id] = *kSettingKeys[id].Fallback;
     }
+    if (!startUp) return v;
     if (v[kDelay] < 0) v[kDelay] = 0;
     if (v[kMsDelay] < 0) v[kMsDelay] = 0;
     if (v[kMsDelay] > 0) v[kDelay] = 0;
@@ -133,7 +148,11 @@ PatternInput ReadPatternInput(Profile& p, const std::string& path) {
     // stays short and exact up to this count.
     if (v[kEckenZahl] > kMostCorners) v[kEckenZahl] = kMostCorners;
     if (v[kLinZahl] > kRingSlots) v[kLinZahl] = kRingSlots;  // the ring holds no more
+    return v;
+}
 
+PatternInput ReadPatternInput(Profile& p, const std::string& path) {
+    const SettingValues v = ApplyLoadRules(ReadSettingValues(p, path), SettingsReader::StartUp);
     PatternInput in;
     for (SettingId id : kReaderKeys) InputField(in, id) = v[id];
     return in;
@@ -149,7 +168,7 @@ bool WriteResumePosition(Profile& p, const std::string& path, int32_t step) {
 
 std::string WriteErrorMessage(const std::string& path) { return "Kann nicht nach " + path + " schreiben"; }
 
-std::optional<std::string> WriteIniSet(Profile& p, const std::string& path, const DialogValues& v) {
+std::optional<std::string> WriteIniSet(Profile& p, const std::string& path, const SettingValues& v) {
     // The dialog's order: the selection, the values, the version, the checksum last.
     constexpr SettingId kWriteOrder[] = {kBoxIndex, kDelay, kMsDelay, kLinZahl, kEckenZahl, kLinLaenge,
                                          kSpinit, kErase, kAutoLength, kZoom, kContinueAt, kContinue};

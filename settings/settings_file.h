@@ -51,6 +51,39 @@ std::string SettingsPath(const std::string& windowsDirectory, const std::string&
 // the first in lower case.
 std::string ApplicationTitle(const std::string& programFile);
 
+// A value for each key of "Vireska Settings", by the key's id.
+struct SettingValues {
+    std::array<int32_t, kSettingCount> Values{};
+    int32_t& operator[](SettingId id) { return Values[id]; }
+    int32_t operator[](SettingId id) const { return Values[id]; }
+};
+
+// The keys that the dialog's spin fields SpinEdit1 to SpinEdit10 edit: the
+// nine fields of a preset record, then the resume position.
+constexpr int kSpinFields = 10;
+constexpr SettingId kSpinFieldSettings[kSpinFields] = {kDelay,  kLinZahl,     kEckenZahl, kLinLaenge, kSpinit,
+                                                        kErase,  kAutoLength, kMsDelay,   kZoom,      kContinueAt};
+// The value limited to the key's range in the dialog (a key whose lower and
+// upper limits are equal has none).
+int32_t LimitedToRange(SettingId id, int32_t value);
+
+// Every key of "Vireska Settings" as stored: its value, or its default where
+// the key is missing or holds no integer.
+SettingValues ReadSettingValues(Profile& p, const std::string& path);
+
+// The two readers of the settings, and how each takes the values as stored.
+enum class SettingsReader {
+    // At every start: when the checksum fails, the fallbacks of the delays
+    // and of the geometry; then the limits the drawing needs.
+    StartUp,
+    // The dialog's load: each field holds its value limited to its range, and
+    // when the checksum over the fields fails, the geometry falls back; the
+    // delays stay as shown.
+    Dialog,
+};
+// What `reader` takes from the stored values; keys it does not touch stay as stored.
+SettingValues ApplyLoadRules(SettingValues stored, SettingsReader reader);
+
 // The keys that reach the drawing, in the reader's order, and the field of
 // the reader's values that each fills.
 constexpr SettingId kReaderKeys[] = {kDelay, kMsDelay, kLinZahl, kEckenZahl, kLinLaenge, kSpinit,
@@ -63,17 +96,9 @@ int32_t InputField(const PatternInput& in, SettingId id);
 PatternInput ReadPatternInput(Profile& p, const std::string& path);
 PatternSettings ReadIniSet(Profile& p, const std::string& path, uint32_t seed);
 
-// What the dialog holds: a value for each key, by the key's id ("continue"
-// as 0 or 1; "indikator" is the writer's to compute).
-struct DialogValues {
-    std::array<int32_t, kSettingCount> Values{};
-    int32_t& operator[](SettingId id) { return Values[id]; }
-    int32_t operator[](SettingId id) const { return Values[id]; }
-};
-
 // Writes every key in the dialog's order. Stops at the first write that
 // fails and returns its message ("Kann nicht nach <path> schreiben").
-std::optional<std::string> WriteIniSet(Profile& p, const std::string& path, const DialogValues& v);
+std::optional<std::string> WriteIniSet(Profile& p, const std::string& path, const SettingValues& v);
 std::string WriteErrorMessage(const std::string& path);
 // What the full-screen saver stores when it closes: "continueat", the step it
 // stopped at. A failed write is not reported (the next run starts elsewhere).

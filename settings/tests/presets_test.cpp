@@ -125,6 +125,18 @@ TEST_F(PresetsTest, AddSaveAndDeleteKeepListTableAndKeysTogether) {
     EXPECT_EQ(list.Count(), 37);
 }
 
+// A name with a comma (pasted into the dialog, or set there by another
+// program) would end early and shift every field of its record.
+TEST_F(PresetsTest, ACommaInANameNeverReachesTheRecord) {
+    ASSERT_EQ(PrepareNewIni(profile, path), std::nullopt);
+    PresetList list = Reloaded();
+    ASSERT_EQ(list.Add(profile, path, "Sun,set", PresetValues{0, 200, 7, 25, 2, 1, 1, 5, 15}), std::nullopt);
+    EXPECT_EQ(Key(37), "Sunset,0,200,7,25,2,1,1,5,15,");
+    EXPECT_EQ(list.Entries().back(), "Sunset") << "the list shows the name as the record keeps it";
+    EXPECT_EQ(Reloaded().Entries().back(), "Sunset");
+    EXPECT_EQ(FormatPresetRecord(",,a,", PresetValues{}), "a,0,0,0,0,0,0,0,0,0,");
+}
+
 TEST_F(PresetsTest, AFullListRefusesAnAddAndWritesNothing) {
     PresetList list;
     for (int i = 0; i < kPresetSlots; ++i) ASSERT_EQ(list.Add(profile, path, "p" + std::to_string(i), {}), std::nullopt);

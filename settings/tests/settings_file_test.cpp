@@ -98,6 +98,49 @@ TEST(ReadIniSet, StartUpReaderCases) {
     }
 }
 
+// The two readers share the checksum and the geometry's fallback; the
+// start-up reader falls back for the delays too and then limits what the
+// drawing needs, the dialog limits each field to its range before the checksum.
+TEST(LoadRules, WhatTheStartUpReaderAndTheDialogTakeFromTheStoredValues) {
+    struct Case { const char* name; std::string file; std::vector<int32_t> startUp, dialog; } cases[] = {
+        // Delay, msDelay, lines, corners, length, spin, erase, auto-length, zoom, continueat, continue
+        {"no file", "", {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0}, {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0}},
+        {"checksum fails: the dialog keeps the delays",
+         Section("Delay=400\r\nmsDelay=0\r\nLinZahl=300\r\nZoom=-4\r\ncontinueat=777\r\ncontinue=1\r\n"),
+         {0, 3, 200, 7, 25, 2, 1, 1, -4, 777, 1}, {400, 0, 200, 7, 25, 2, 1, 1, -4, 777, 1}},
+        {"lines beyond the field with a checksum over them",
+         Section("LinZahl=1000\r\nindikator=16388\r\n"),
+         {0, 5, 800, 7, 25, 2, 1, 1, 15, 0, 0}, {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0}},
+        {"corners 0 with a checksum over them", Section("EckenZahl=0\r\nindikator=2907\r\n"),
+         {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0}, {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0}},
+        {"thirty million corners", Section("EckenZahl=30000000\r\nindikator=-509997093\r\n"),
+         {0, 5, 200, 1900, 25, 2, 1, 1, 15, 0, 0}, {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0}},
+        {"negative delays", Section("Delay=-5\r\nmsDelay=-7\r\n"),
+         {0, 0, 200, 7, 25, 2, 1, 1, 15, 0, 0}, {0, 0, 200, 7, 25, 2, 1, 1, 15, 0, 0}},
+        {"a fine delay beside a pause", Section("Delay=5000\r\nmsDelay=10\r\n"),
+         {0, 10, 200, 7, 25, 2, 1, 1, 15, 0, 0}, {5000, 10, 200, 7, 25, 2, 1, 1, 15, 0, 0}},
+        {"resume beyond the field, zoom without limits",
+         Section("continueat=5000000\r\ncontinue=2\r\nZoom=-2000000000\r\n"),
+         {0, 5, 200, 7, 25, 2, 1, 1, -2000000000, 5000000, 2}, {0, 5, 200, 7, 25, 2, 1, 1, -2000000000, 3000000, 2}},
+        {"stored geometry within the fields",
+         Section("LinZahl=312\r\nEckenZahl=399\r\nLinL\xe4nge=0\r\nSpinit=1\r\nindikator=-1530\r\n"),
+         {0, 5, 312, 399, 0, 1, 1, 1, 15, 0, 0}, {0, 5, 312, 399, 0, 1, 1, 1, 15, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.File("vireska.ini");
+        if (!c.file.empty()) TempDir::Write(path, c.file);
+        PlatformProfile profile;
+        const SettingValues stored = ReadSettingValues(profile, path);
+        for (const auto& [reader, want] : {std::pair{SettingsReader::StartUp, &c.startUp}, std::pair{SettingsReader::Dialog, &c.dialog}}) {
+            const SettingValues got = ApplyLoadRules(stored, reader);
+            std::vector<int32_t> values;
+            for (SettingId id : kReaderKeys) values.push_back(got[id]);
+            EXPECT_EQ(values, *want) << c.name << (reader == SettingsReader::StartUp ? ", at start-up" : ", in the dialog");
+        }
+    }
+}
+
 // A file as another program wrote it, every key spelt as the file format
 // spells it ("LinL\xe4nge" with the single byte 0xE4): every value is taken.
 TEST(ReadIniSet, AFileOfAnotherProgramIsReadWithEveryValue) {
@@ -125,8 +168,8 @@ TEST(ReadIniSet, StartStepResumesOrIsRandom) {
     }
 }
 
-DialogValues Dialog() {
-    DialogValues v;
+SettingValues Dialog() {
+    SettingValues v;
     v[kBoxIndex] = 3, v[kDelay] = 200, v[kMsDelay] = 0, v[kLinZahl] = 312, v[kEckenZahl] = 399, v[kLinLaenge] = 0;
     v[kSpinit] = 1, v[kErase] = 1, v[kAutoLength] = 1, v[kZoom] = -1, v[kContinueAt] = 4200, v[kContinue] = 1;
     return v;
@@ -153,7 +196,7 @@ TEST(WriteIniSet, ExistingFileKeepsItsOtherSectionsAndKeys) {
     const std::string path = dir.File("vireska.ini");
     TempDir::Write(path, "[Presets]\r\nSet0=a,\r\n[Vireska Settings]\r\nZoom=15\r\nMine=1\r\ncontinue=0\r\n[Registration]\r\nVersion=300\r\n[Z]\r\nz=1\r\n");
     PlatformProfile profile;
-    DialogValues v = Dialog();
+    SettingValues v = Dialog();
     v[kContinue] = 0;
     EXPECT_EQ(WriteIniSet(profile, path, v), std::nullopt);
     EXPECT_EQ(TempDir::Read(path),

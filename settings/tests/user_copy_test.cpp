@@ -100,7 +100,7 @@ TEST_F(UserCopyTest, WhenTheUserStoreRefusesTooTheWriteErrorAppears) {
     ProtectedFolder system(platform, dir.File(""));  // the Windows directory and the store
     UserCopyProfile p(system, Files, Store);
     EXPECT_EQ(p.Write(Ini(), "Vireska Settings", "Zoom", "4"), WriteResult::Denied);
-    DialogValues values;
+    SettingValues values;
     EXPECT_EQ(WriteIniSet(p, Ini(), values), std::optional<std::string>("Kann nicht nach " + Ini() + " schreiben"));
     EXPECT_EQ(TempDir::Read(Ini()), "[Vireska Settings]\r\nZoom=15\r\n");
 }

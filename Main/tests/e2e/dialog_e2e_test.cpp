@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,8 +21,6 @@ std::string RecorderCommand(const std::string& outFile);  // saver_e2e_test.cpp
 extern std::string RecordStartProgram;                    // saver_e2e_test.cpp
 
 namespace {
-
-constexpr char kDialogTitle[] = "Settings for Vireska - Screen Saver";
 
 // Every dialog test runs the program from a folder of its own, without an
 // executable copy beside it, and with no settings file.
@@ -39,40 +39,42 @@ protected:
         RemoveUserCopy();
     }
     std::unique_ptr<ProgramFolder> Folder;
-    // Waits (up to 10 s) until `ready` holds and the settings file has not
-    // changed for 100 ms: a handler that writes many keys has finished.
-    template <typename Ready>
-    static bool WhenStill(Ready ready) {
-        std::string last = "-";
-        for (int i = 0; i < 100; ++i) {
-            PumpFor(100);
-            const std::string now = ReadSettingsFile();
-            if (now == last && ready()) return true;
-            last = now;
-        }
-        return false;
-    }
-    // The dialog, once its load has filled the fields and the list and the file is still.
+    // The dialog, once its load has filled every control: the load ends by
+    // choosing the first mail address.
     HWND Open(SaverProcess&) {
         HWND d = WaitForWindow(nullptr, kDialogTitle, 15000);
         if (!d) return nullptr;
-        const bool loaded = WhenStill([&] {
-            return !Text(Spin(d, 8)).empty() && SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_GETCOUNT, 0, 0) > 0;
-        });
+        // (The window is there before its controls are.)
+        const bool loaded = WaitUntil([&] {
+            HWND mail = GetDlgItem(d, IDC_COMBOBOX2);
+            return mail && SendMessageA(mail, CB_GETCURSEL, 0, 0) == 0;
+        }, 15000);
         return loaded ? d : nullptr;
     }
-    HWND Spin(HWND d, int k) { return GetDlgItem(d, IDC_SPINEDIT1 + k - 1); }
-    void Click(HWND d, int id) {
-        PostMessageA(GetDlgItem(d, id), BM_CLICK, 0, 0);
-        PumpFor(200);
-        WhenStill([] { return true; });
+    // Open, then in front with the keyboard, for tests that type.
+    HWND OpenInFront(SaverProcess& dialog) {
+        HWND d = Open(dialog);
+        return d && WaitForForeground(d, 10000) ? d : nullptr;
     }
-    void Pick(HWND d, int position) {
+    static HWND Spin(HWND d, int k) { return GetDlgItem(d, IDC_SPINEDIT1 + k - 1); }
+    // Presses a button of the dialog; back once its handler has returned.
+    static void Press(HWND d, int id) { SendMessageA(GetDlgItem(d, id), BM_CLICK, 0, 0); }
+    // Presses a button whose handler shows a message box titled `title`, and
+    // returns the box once it shows.
+    static HWND PressForBox(HWND d, int id, const char* title) {
+        PostMessageA(GetDlgItem(d, id), BM_CLICK, 0, 0);
+        return WaitForWindow(kMessageBoxClass, title, 10000);
+    }
+    // Closes a message box with its OK button.
+    static bool CloseBox(HWND box, const char* title) {
+        PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        return WaitForNoWindow(kMessageBoxClass, title, 10000);
+    }
+    // Picks the preset at `position` as the user does; back once the fields show it.
+    static void Pick(HWND d, int position) {
         HWND box = GetDlgItem(d, IDC_COMBOBOX1);
         SendMessageA(box, CB_SETCURSEL, position, 0);
-        // Posted: the handler may open a message box, which a sent message would wait for.
-        PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_COMBOBOX1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
-        PumpFor(300);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_COMBOBOX1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
     }
 };
 
@@ -93,7 +95,7 @@ TEST_F(DialogTest, AFreshFileGetsTheFactoryPresetsAndOkWritesEveryKeyInOrder) {
     EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_GETITEMHEIGHT, 0, 0),
               MulDiv(16, GetDeviceCaps(screen, LOGPIXELSY), 96)) << "the preset list's rows are 16 pixels high";
     ReleaseDC(nullptr, screen);
-    Click(d, IDOK);
+    Press(d, IDOK);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
     EXPECT_EQ(ReadSettingsFile(),
               FactoryPresetsText() +
@@ -119,7 +121,7 @@ TEST_F(DialogTest, AFileOfAnotherProgramShowsEveryValueAndOkWritesItBackUnchange
     EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_GETCOUNT, 0, 0), 38);
     EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_GETCURSEL, 0, 0), 37);
     EXPECT_EQ(ReadSettingsFile(), file) << "the load writes nothing";
-    Click(d, IDOK);
+    Press(d, IDOK);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
     EXPECT_EQ(ReadSettingsFile(), file);
 }
@@ -135,10 +137,10 @@ TEST_F(DialogTest, PickingAPresetFillsTheFieldsAndCancelWritesNothing) {
     EXPECT_EQ(Text(Spin(d, 4)), "270");
     Pick(d, 19);  // "Laser-Show": msDelay 5
     EXPECT_EQ(Text(Spin(d, 2)), "1");
-    SetWindowTextA(Spin(d, 8), "0");
+    SetText(Spin(d, 8), "0");
     WaitUntil([&] { return IsWindowEnabled(Spin(d, 1)); }, 10000);
     EXPECT_TRUE(IsWindowEnabled(Spin(d, 1))) << "msDelay 0 enables Delay (fine)";
-    Click(d, IDCANCEL);
+    Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
     EXPECT_EQ(ReadSettingsFile(), afterLoad);
 }
@@ -148,33 +150,33 @@ TEST_F(DialogTest, AddDeleteSaveAndRestoreChangeThePresetListInTheFileAtOnce) {
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_BTNADD)));
-    SetWindowTextA(GetDlgItem(d, IDC_EDIT1), "Test");
+    SetText(GetDlgItem(d, IDC_EDIT1), "Test");
     WaitUntil([&] { return IsWindowEnabled(GetDlgItem(d, IDC_BTNADD)); }, 10000);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_BTNADD)));
-    Click(d, IDC_BTNADD);
+    Press(d, IDC_BTNADD);
     EXPECT_EQ(SettingsValue("LinZahl"), std::nullopt);
     EXPECT_NE(ReadSettingsFile().find("Set37=Test,0,200,7,25,2,1,1,5,15,\r\n"), std::string::npos);
     EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_GETCURSEL, 0, 0), 37);
     EXPECT_EQ(Text(GetDlgItem(d, IDC_EDIT1)), "");
     Pick(d, 0);
-    Click(d, IDC_BTNDELETE);
+    Press(d, IDC_BTNDELETE);
     const std::string file = ReadSettingsFile();
     EXPECT_NE(file.find("Set0=Wind Shield Wiper,"), std::string::npos);
     EXPECT_NE(file.find("Set36=Test,0,200,7,25,2,1,1,5,15,\r\nSet37=\r\n"), std::string::npos);
     EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_GETCURSEL, 0, 0), CB_ERR) << "nothing selected after Delete";
-    Click(d, IDC_BTNDELETE);  // nothing selected: nothing happens
+    Press(d, IDC_BTNDELETE);  // nothing selected: nothing happens
     EXPECT_EQ(ReadSettingsFile(), file);
-    Click(d, IDC_BTNSAVE);  // nothing selected: nothing happens
+    Press(d, IDC_BTNSAVE);  // nothing selected: nothing happens
     EXPECT_EQ(ReadSettingsFile(), file);
     Pick(d, 36);
-    SetWindowTextA(Spin(d, 3), "9");
-    Click(d, IDC_BTNSAVE);
+    SetText(Spin(d, 3), "9");
+    Press(d, IDC_BTNSAVE);
     EXPECT_NE(ReadSettingsFile().find("Set36=Test,0,200,9,25,2,1,1,5,15,\r\nSet37=\r\n"), std::string::npos);
-    Click(d, IDC_BTNRESTORE);
+    Press(d, IDC_BTNRESTORE);
     EXPECT_EQ(ReadSettingsFile().substr(0, FactoryPresetsText().size() + 8), FactoryPresetsText() + "Set37=\r\n")
         << "the factory presets replace the first 37 entries";
     EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_GETCOUNT, 0, 0), 37);
-    Click(d, IDCANCEL);
+    Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
 }
 
@@ -192,7 +194,7 @@ TEST_F(DialogTest, TheCallerTakesNoInputWhileTheDialogIsOpenAndGetsTheForeground
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(GetWindow(d, GW_OWNER), caller);
     EXPECT_FALSE(IsWindowEnabled(caller));
-    Click(d, IDCANCEL);
+    Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
     WaitUntil([&] { return IsWindowEnabled(caller) && GetForegroundWindow() == caller; }, 10000);
     EXPECT_TRUE(IsWindowEnabled(caller));
@@ -218,15 +220,108 @@ TEST_F(DialogTest, TerminateClosesTheRunningWallpaperAndOtherwiseDoesNothing) {
         SaverProcess dialog("");
         HWND d = Open(dialog);
         ASSERT_NE(d, nullptr);
-        Click(d, IDC_BUTTON2);
+        Press(d, IDC_BUTTON2);
         EXPECT_EQ(wallpaper.WaitExit(10000), std::optional<DWORD>(0)) << c.name << ": Terminate closes it";
         EXPECT_TRUE(IsWindow(d)) << "the dialog stays open";
-        Click(d, IDC_BUTTON2);  // no wallpaper: the icon list's only child stays
+        Press(d, IDC_BUTTON2);  // no wallpaper: the icon list's only child stays
         for (HWND w : desktop.All()) EXPECT_TRUE(IsWindow(w)) << c.name << ": a window of the desktop was closed";
         EXPECT_TRUE(IsWindow(d));
-        Click(d, IDCANCEL);
+        Press(d, IDCANCEL);
         EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
     }
+}
+
+// A wallpaper host window that stopped answering: a window of that class and
+// title in the desktop's icon list whose thread waits and takes no message.
+class HungWallpaper {
+public:
+    explicit HungWallpaper(HWND parent) : Parent(parent), Release(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+        Thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+        WaitUntil([&] { return Host != nullptr; }, 10000);
+    }
+    ~HungWallpaper() {
+        SetEvent(Release);
+        WaitUntil([&] { return WaitForSingleObject(Thread, 0) == WAIT_OBJECT_0; }, 10000);
+        CloseHandle(Thread);
+        CloseHandle(Release);
+        // The class goes with it: a host window of this process made later registers its own.
+        UnregisterClassA(kHostClass, GetModuleHandleA(nullptr));
+    }
+    HWND Parent;
+    HANDLE Release;
+    HANDLE Thread = nullptr;
+    std::atomic<HWND> Host{nullptr};
+
+private:
+    static DWORD WINAPI Run(void* p) {
+        auto* self = static_cast<HungWallpaper*>(p);
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = kHostClass;
+        RegisterClassA(&wc);
+        HWND host = CreateWindowExA(WS_EX_NOPARENTNOTIFY, kHostClass, kHostTitle, WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0, 10, 10,
+                                    self->Parent, nullptr, wc.hInstance, nullptr);
+        self->Host = host;
+        WaitForSingleObject(self->Release, INFINITE);  // hung: no message is taken meanwhile
+        DestroyWindow(host);
+        return 0;
+    }
+};
+
+TEST_F(DialogTest, TerminateGivesUpOnAHungWallpaperAndTheDialogStaysUsable) {
+    TestDesktop desktop(DesktopShape::Older);
+    HungWallpaper hung(desktop.Icons);
+    ASSERT_NE(hung.Host.load(), nullptr);
+    SaverProcess dialog("");
+    HWND d = Open(dialog);
+    ASSERT_NE(d, nullptr);
+    PostMessageA(GetDlgItem(d, IDC_BUTTON2), BM_CLICK, 0, 0);
+    // The next button takes effect while the wallpaper still hangs: the dialog
+    // is back in its message loop.
+    HWND box = PressForBox(d, IDC_HELPBTN, "Vireska Settings");
+    EXPECT_NE(box, nullptr) << "the dialog hangs with the wallpaper";
+    EXPECT_TRUE(CloseBox(box, "Vireska Settings"));
+    EXPECT_TRUE(IsWindow(hung.Host.load()));
+    Press(d, IDCANCEL);
+    EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
+}
+
+// A comma would end a preset's name in its record and shift every field: it
+// cannot be typed, and one that comes another way is taken out.
+TEST_F(DialogTest, ACommaNeverReachesAPresetName) {
+    SaverProcess dialog("");
+    HWND d = OpenInFront(dialog);
+    ASSERT_NE(d, nullptr);
+    HWND name = GetDlgItem(d, IDC_EDIT1);
+    RECT r;
+    GetWindowRect(name, &r);
+    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(d) == name; }, 10000));
+    for (WORD key : {WORD('A'), WORD(VK_OEM_COMMA), WORD('B')}) PressKeys({key});
+    WaitUntil([&] { return Text(name) == "ab"; }, 10000);
+    EXPECT_EQ(Text(name), "ab") << "typed";
+    // Pasted over the whole text.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, 8);
+    std::memcpy(GlobalLock(text), "Sun,set", 8);
+    GlobalUnlock(text);
+    SetClipboardData(CF_TEXT, text);
+    CloseClipboard();
+    SendMessageA(name, EM_SETSEL, 0, -1);
+    PressKeys({VK_CONTROL, 'V'});
+    WaitUntil([&] { return Text(name) == "Sunset"; }, 10000);
+    EXPECT_EQ(Text(name), "Sunset") << "pasted";
+    Press(d, IDC_BTNADD);
+    EXPECT_NE(ReadSettingsFile().find("Set37=Sunset,0,200,7,25,2,1,1,5,15,\r\n"), std::string::npos);
+    // Set by another program.
+    SetText(name, ",x,y,");
+    EXPECT_EQ(Text(name), "xy") << "set by another program";
+    Press(d, IDC_BTNADD);
+    EXPECT_NE(ReadSettingsFile().find("Set38=xy,0,200,7,25,2,1,1,5,15,\r\n"), std::string::npos);
+    Press(d, IDCANCEL);
+    EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
 }
 
 TEST_F(DialogTest, OnDesktopWritesTheValuesReplacesTheWallpaperAndGivesTheCallerBack) {
@@ -238,8 +333,8 @@ TEST_F(DialogTest, OnDesktopWritesTheValuesReplacesTheWallpaperAndGivesTheCaller
     SaverProcess dialog("/c");
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
-    SetWindowTextA(Spin(d, 3), "12");  // unsaved
-    Click(d, IDC_BUTTON1);
+    SetText(Spin(d, 3), "12");  // unsaved
+    Press(d, IDC_BUTTON1);
     EXPECT_EQ(older.WaitExit(10000), std::optional<DWORD>(0)) << "the running wallpaper is closed";
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0)) << "the dialog closes";
     EXPECT_EQ(SettingsValue("EckenZahl"), std::optional<std::string>("12")) << "the values are written first";
@@ -251,15 +346,15 @@ TEST_F(DialogTest, OnDesktopWritesTheValuesReplacesTheWallpaperAndGivesTheCaller
     EXPECT_NE(newer.Id, older.Id());
     EXPECT_FALSE(newer.Ends(500)) << "the wallpaper goes on after the dialog has ended";
     EXPECT_TRUE(IsWindowEnabled(caller.Hwnd));
-    EXPECT_EQ(GetForegroundWindow(), caller.Hwnd);
+    EXPECT_TRUE(WaitForForeground(caller.Hwnd, 10000));
 
     SaverProcess later("");
     d = Open(later);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(Text(Spin(d, 3)), "12");
-    Click(d, IDC_BUTTON2);
+    Press(d, IDC_BUTTON2);
     EXPECT_TRUE(newer.Ends(10000)) << "Terminate in a later run stops it";
-    Click(d, IDCANCEL);
+    Press(d, IDCANCEL);
     EXPECT_EQ(later.WaitExit(10000), std::optional<DWORD>(0));
 }
 
@@ -286,7 +381,7 @@ TEST_F(DialogTest, TheLoadLimitsFieldsAndResetsTheGeometryWhenTheChecksumFails) 
         EXPECT_EQ(geometry, c.want) << c.name;
         EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_GETCURSEL, 0, 0), c.selected) << c.name;
         EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_CHECKBOX1), BM_GETCHECK, 0, 0), BST_UNCHECKED) << c.name;
-        Click(d, IDCANCEL);
+        Press(d, IDCANCEL);
         EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0)) << c.name;
     }
 }
@@ -296,13 +391,15 @@ TEST_F(DialogTest, TheLoadLimitsFieldsAndResetsTheGeometryWhenTheChecksumFails) 
 // stands instead of resetting it.
 TEST_F(DialogTest, EnterStoresATypedValueLimitedAndTheNextDialogShowsIt) {
     SaverProcess dialog("");
-    HWND d = Open(dialog);
+    HWND d = OpenInFront(dialog);
     ASSERT_NE(d, nullptr);
-    SetWindowTextA(Spin(d, 3), "9");
+    SetText(Spin(d, 3), "9");
     PressKeys({VK_MENU, 'L'});
+    WaitUntil([&] { return FocusOf(d) == Spin(d, 2); }, 10000);
     ASSERT_EQ(FocusOf(d), Spin(d, 2)) << "Alt+L gives the keyboard to Lines";
     SendMessageA(Spin(d, 2), EM_SETSEL, 0, -1);
     for (WORD key : {'1', '0', '0', '0'}) PressKeys({key});
+    WaitUntil([&] { return Text(Spin(d, 2)) == "1000"; }, 10000);
     EXPECT_EQ(Text(Spin(d, 2)), "1000") << "typed, the value stays as typed";
     PressKeys({VK_RETURN});
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
@@ -316,7 +413,7 @@ TEST_F(DialogTest, EnterStoresATypedValueLimitedAndTheNextDialogShowsIt) {
     std::vector<std::string> geometry;
     for (int k = 2; k <= 7; ++k) geometry.push_back(Text(Spin(d, k)));
     EXPECT_EQ(geometry, (std::vector<std::string>{"800", "9", "25", "2", "1", "1"}));
-    Click(d, IDCANCEL);
+    Press(d, IDCANCEL);
     EXPECT_EQ(again.WaitExit(10000), std::optional<DWORD>(0));
 }
 
@@ -336,10 +433,10 @@ TEST_F(DialogTest, ASaverClosingAsOkWritesLeavesTheFileWhole) {
         ASSERT_NE(d, nullptr) << "round " << round
                               << (dialog.WaitExit(0) ? ": the dialog ended without a window" : ": no dialog shows");
         const int corners = 8 + round;
-        SetWindowTextA(Spin(d, 3), std::to_string(corners).c_str());
-        SetWindowTextA(Spin(d, 10), "123400");
+        SetText(Spin(d, 3), std::to_string(corners).c_str());
+        SetText(Spin(d, 10), "123400");
         SaverProcess saver("/s");
-        HWND w = WaitForWindow("TSForm", "VireskaSForm", 15000);
+        HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
         ASSERT_NE(w, nullptr) << "round " << round;
         // It draws over the dialog, so it has a position to store.
         ASSERT_TRUE(WaitForDrawing(100, 15000)) << "round " << round;
@@ -361,7 +458,7 @@ TEST_F(DialogTest, ASaverClosingAsOkWritesLeavesTheFileWhole) {
         // Wine keeps a closed window findable for a moment; while the saver's
         // is, the next round's dialog would end at once, and the dialog's
         // would be taken for the next one.
-        ASSERT_TRUE(WaitForNoWindow("TSForm", "VireskaSForm", 10000)) << "round " << round;
+        ASSERT_TRUE(WaitForNoWindow(kSaverClass, kSaverTitle, 10000)) << "round " << round;
         ASSERT_TRUE(WaitForNoWindow(nullptr, kDialogTitle, 10000)) << "round " << round;
     }
 }
@@ -371,17 +468,17 @@ TEST_F(DialogTest, TestStartsASaverWithTheDialogsUnsavedValues) {
     SaverProcess dialog("");
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
-    SetWindowTextA(Spin(d, 3), "12");
-    Click(d, IDC_BITBTN1);  // "&Test"
-    HWND saver = WaitForWindow("TSForm", "VireskaSForm", 15000);
+    SetText(Spin(d, 3), "12");
+    Press(d, IDC_BITBTN1);  // "&Test"
+    HWND saver = WaitForWindow(kSaverClass, kSaverTitle, 15000);
     ASSERT_NE(saver, nullptr) << "the test run starts";
     EXPECT_EQ(ReadFileBytes(Folder->File("vireska.exe")), ReadFileBytes(Folder->File("vireska.scr")))
         << "the missing executable copy is made from the program";
     EXPECT_EQ(SettingsValue("EckenZahl"), std::optional<std::string>("12"));
     EXPECT_TRUE(IsWindow(d)) << "the dialog stays open";
     PostMessageA(saver, WM_KEYDOWN, 'A', 0);
-    EXPECT_TRUE(WaitForNoWindow("TSForm", "VireskaSForm", 10000));
-    Click(d, IDCANCEL);
+    EXPECT_TRUE(WaitForNoWindow(kSaverClass, kSaverTitle, 10000));
+    Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
     EXPECT_EQ(SettingsValue("EckenZahl"), std::optional<std::string>("12")) << "Cancel keeps what Test wrote";
 }
@@ -406,7 +503,7 @@ TEST_F(DialogTest, AnOlderExecutableCopyIsStartedAndNeverReplaced) {
     struct Case { int button; const char* argument; } cases[] = {{IDC_BITBTN1, " /s"}, {IDC_BUTTON1, " -r"}};
     for (const auto& c : cases) {
         DeleteFileA((copy + ".args").c_str());
-        Click(d, c.button);
+        Press(d, c.button);
         const std::string got = StartedWith(copy + ".args");
         ASSERT_GE(got.size(), 3u) << c.argument;
         EXPECT_EQ(got.substr(got.size() - 3), c.argument);
@@ -424,31 +521,27 @@ TEST_F(DialogTest, AMailCommandOfTheWrongTypeGivesTheRegistryErrorAndStartsNothi
     SaverProcess dialog("");
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
-    // A comma cannot be typed into a preset name: it would end the name.
-    for (char c : std::string("a,b")) PostMessageA(GetDlgItem(d, IDC_EDIT1), WM_CHAR, static_cast<WPARAM>(c), 0);
-    WaitUntil([&] { return Text(GetDlgItem(d, IDC_EDIT1)) == "ab"; }, 10000);
-    EXPECT_EQ(Text(GetDlgItem(d, IDC_EDIT1)), "ab");
-    Click(d, IDC_BTNEMAIL);
-    HWND box = WaitForWindow("#32770", "Vireska", 10000);
+    HWND box = PressForBox(d, IDC_BTNEMAIL, "Vireska");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(Text(GetDlgItem(box, 0xFFFF)), "Ung\xfcltiger Datentyp f\xfcr ''.");
-    PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-    EXPECT_TRUE(WaitForNoWindow("#32770", "Vireska", 10000));
-    Click(d, IDCANCEL);
+    EXPECT_TRUE(CloseBox(box, "Vireska"));
+    Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
     RegDeleteKeyA(HKEY_CLASSES_ROOT, "mailto\\shell\\open\\command");
 }
 
-// Presses the upper (+1) or lower (-1) arrow of field k for `ms` milliseconds.
-void PressArrow(HWND d, int k, int direction, DWORD ms) {
-    HWND arrows = GetDlgItem(d, IDC_UPDOWN1 + k - 1);
+// Where the upper (+1) or lower (-1) arrow of field k is, in the arrows' client area.
+LPARAM ArrowAt(HWND arrows, int direction) {
     RECT rc;
     GetClientRect(arrows, &rc);
-    const LPARAM at = MAKELPARAM(rc.right / 2, direction > 0 ? rc.bottom / 4 : rc.bottom * 3 / 4);
-    PostMessageA(arrows, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PumpFor(ms);
-    PostMessageA(arrows, WM_LBUTTONUP, 0, at);
-    PumpFor(100);
+    return MAKELPARAM(rc.right / 2, direction > 0 ? rc.bottom / 4 : rc.bottom * 3 / 4);
+}
+
+// A press and release of the upper (+1) or lower (-1) arrow of field k; back once both are handled.
+void PressArrow(HWND d, int k, int direction) {
+    HWND arrows = GetDlgItem(d, IDC_UPDOWN1 + k - 1);
+    SendMessageA(arrows, WM_LBUTTONDOWN, MK_LBUTTON, ArrowAt(arrows, direction));
+    SendMessageA(arrows, WM_LBUTTONUP, 0, ArrowAt(arrows, direction));
 }
 
 TEST_F(DialogTest, SpinFieldsStepLimitAndRepeat) {
@@ -456,34 +549,40 @@ TEST_F(DialogTest, SpinFieldsStepLimitAndRepeat) {
     SaverProcess dialog("");
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
-    SetWindowTextA(Spin(d, 1), "999900");
-    PressArrow(d, 1, +1, 0);
+    SetText(Spin(d, 1), "999900");
+    PressArrow(d, 1, +1);
     EXPECT_EQ(Text(Spin(d, 1)), "1000000") << "a step past the upper limit stops at it";
-    PressArrow(d, 1, +1, 0);
+    PressArrow(d, 1, +1);
     EXPECT_EQ(Text(Spin(d, 1)), "1000000");
-    PressArrow(d, 8, +1, 0);
+    PressArrow(d, 8, +1);
     EXPECT_EQ(Text(Spin(d, 8)), "5") << "msDelay steps by 5";
     EXPECT_FALSE(IsWindowEnabled(Spin(d, 1)));
-    PressArrow(d, 8, -1, 0);
+    PressArrow(d, 8, -1);
     EXPECT_TRUE(IsWindowEnabled(Spin(d, 1)));
-    SetWindowTextA(Spin(d, 9), "-1");
-    PressArrow(d, 9, -1, 0);
+    SetText(Spin(d, 9), "-1");
+    PressArrow(d, 9, -1);
     EXPECT_EQ(Text(Spin(d, 9)), "-2") << "Zoom has no limits";
-    SetWindowTextA(Spin(d, 9), "5000");
+    SetText(Spin(d, 9), "5000");
     SendMessageA(Spin(d, 9), WM_KILLFOCUS, 0, 0);
     EXPECT_EQ(Text(Spin(d, 9)), "5000");
-    SetWindowTextA(Spin(d, 2), "1000");
+    SetText(Spin(d, 2), "1000");
     EXPECT_EQ(Text(Spin(d, 2)), "1000") << "a typed value stays until the focus leaves";
     SendMessageA(Spin(d, 2), WM_KILLFOCUS, 0, 0);
     WaitUntil([&] { return Text(Spin(d, 2)) == "800"; }, 10000);
     EXPECT_EQ(Text(Spin(d, 2)), "800");
-    // Held down: one step at once, then after 400 ms and every 100 ms.
-    SetWindowTextA(Spin(d, 3), "10");
-    PressArrow(d, 3, +1, 750);
-    const int held = std::stoi(Text(Spin(d, 3))) - 10;
-    EXPECT_GE(held, 3);
-    EXPECT_LE(held, 6);
-    Click(d, IDCANCEL);
+    // Held down, an arrow steps at once and then again and again; released, it stops.
+    SetText(Spin(d, 3), "10");
+    HWND arrows = GetDlgItem(d, IDC_UPDOWN1 + 2);
+    PostMessageA(arrows, WM_LBUTTONDOWN, MK_LBUTTON, ArrowAt(arrows, +1));
+    EXPECT_TRUE(WaitUntil([&] { return std::stoi(Text(Spin(d, 3))) >= 13; }, 10000)) << "it repeats while held";
+    PostMessageA(arrows, WM_LBUTTONUP, 0, ArrowAt(arrows, +1));
+    // A later press of another field's arrow shows that the release has been handled.
+    PostMessageA(GetDlgItem(d, IDC_UPDOWN1 + 3), WM_LBUTTONDOWN, MK_LBUTTON, ArrowAt(arrows, +1));
+    PostMessageA(GetDlgItem(d, IDC_UPDOWN1 + 3), WM_LBUTTONUP, 0, ArrowAt(arrows, +1));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Spin(d, 4)) == "26"; }, 10000));
+    const std::string released = Text(Spin(d, 3));
+    EXPECT_FALSE(WaitUntil([&] { return Text(Spin(d, 3)) != released; }, 600)) << "released, it stops";
+    Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
 }
 
@@ -492,7 +591,6 @@ void ClickArrow(HWND d, int k, int direction) {
     RECT r;
     GetWindowRect(GetDlgItem(d, IDC_UPDOWN1 + k - 1), &r);
     ClickAt((r.left + r.right) / 2, direction > 0 ? r.top + (r.bottom - r.top) / 4 : r.bottom - (r.bottom - r.top) / 4);
-    PumpFor(200);
 }
 
 TEST_F(DialogTest, ADisabledFieldsArrowsAreDisabledWithItAndTakeNoClick) {
@@ -506,15 +604,18 @@ TEST_F(DialogTest, ADisabledFieldsArrowsAreDisabledWithItAndTakeNoClick) {
     }
     ClickArrow(d, 1, +1);
     ClickArrow(d, 10, -1);
+    // Down to msDelay 0: "Delay (fine):" and its arrows come alive together.
+    // Input is handled in order, so by then the clicks before it have been too.
+    ClickArrow(d, 8, -1);
+    WaitUntil([&] { return Text(Spin(d, 8)) == "0"; }, 10000);
+    EXPECT_EQ(Text(Spin(d, 8)), "0");
     EXPECT_EQ(Text(Spin(d, 1)), "400");
     EXPECT_EQ(Text(Spin(d, 10)), "700");
-    // Down to msDelay 0: "Delay (fine):" and its arrows come alive together.
-    ClickArrow(d, 8, -1);
-    EXPECT_EQ(Text(Spin(d, 8)), "0");
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_UPDOWN1)));
     ClickArrow(d, 1, +1);
+    WaitUntil([&] { return Text(Spin(d, 1)) == "600"; }, 10000);
     EXPECT_EQ(Text(Spin(d, 1)), "600");
-    Click(d, IDOK);
+    Press(d, IDOK);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
     EXPECT_EQ(SettingsValue("Delay"), std::optional<std::string>("600"));
     EXPECT_EQ(SettingsValue("continueat"), std::optional<std::string>("700"));
@@ -522,12 +623,13 @@ TEST_F(DialogTest, ADisabledFieldsArrowsAreDisabledWithItAndTakeNoClick) {
 
 TEST_F(DialogTest, UnderlinedLettersAndCtrlTabDoWhatTheyPromise) {
     SaverProcess dialog("");
-    HWND d = Open(dialog);
+    HWND d = OpenInFront(dialog);
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(FocusOf(d), GetDlgItem(d, IDC_NOTEBOOK)) << "the dialog has the keyboard";
     struct Field { WORD letter; int k; } fields[] = {{'L', 2}, {'C', 3}, {'E', 4}, {'L', 2}};
     for (const auto& f : fields) {
         PressKeys({VK_MENU, f.letter});
+        WaitUntil([&] { return FocusOf(d) == Spin(d, f.k); }, 10000);
         EXPECT_EQ(FocusOf(d), Spin(d, f.k)) << "Alt+" << static_cast<char>(f.letter);
     }
     const auto page = [&] { return SendMessageA(GetDlgItem(d, IDC_NOTEBOOK), TCM_GETCURSEL, 0, 0); };
@@ -537,28 +639,26 @@ TEST_F(DialogTest, UnderlinedLettersAndCtrlTabDoWhatTheyPromise) {
     };
     for (const auto& step : steps) {
         PressKeys(step.keys);
+        WaitUntil([&] { return page() == step.page && FocusOf(d) == GetDlgItem(d, IDC_NOTEBOOK); }, 10000);
         EXPECT_EQ(page(), step.page);
         EXPECT_EQ(IsWindowVisible(GetDlgItem(d, IDC_BTNEMAIL)) != FALSE, step.page == 1);
         EXPECT_EQ(IsWindowVisible(Spin(d, 2)) != FALSE, step.page == 0);
         EXPECT_EQ(FocusOf(d), GetDlgItem(d, IDC_NOTEBOOK)) << "the focus is on the tabs, not on a hidden field";
     }
-    Click(d, IDCANCEL);
+    Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
 }
 
 TEST_F(DialogTest, NoRoleShowsATaskbarButton) {
     TestWindow caller("DisplaySettings", "Display", nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 200);
     struct Case { const char* args; const char* cls; const char* title; } cases[] = {
-        {"", nullptr, kDialogTitle}, {"/c", nullptr, kDialogTitle}, {"/s", "TSForm", "VireskaSForm"}};
+        {"", nullptr, kDialogTitle}, {"/c", nullptr, kDialogTitle}, {"/s", kSaverClass, kSaverTitle}};
     for (const auto& c : cases) {
         BringToForeground(caller.Hwnd);
         SaverProcess process(c.args);
         HWND w = WaitForWindow(c.cls, c.title, 15000);
         ASSERT_NE(w, nullptr) << c.args;
-        PumpFor(500);
-        if (c.cls == nullptr) {
-            EXPECT_EQ(GetForegroundWindow(), w) << "[" << c.args << "] the dialog comes to the front";
-        }
+        EXPECT_TRUE(WaitForForeground(w, 10000)) << "[" << c.args << "] the window comes to the front";
         const auto windows = VisibleWindowsOf(process.Id());
         EXPECT_FALSE(windows.empty()) << c.args;
         for (HWND v : windows)
@@ -583,12 +683,10 @@ TEST_F(DialogTest, HelpShowsThePagesTextAndUpdateReadsTheStoredPosition) {
     };
     const auto shown = [&] { return SendMessageA(GetDlgItem(d, IDC_NOTEBOOK), TCM_GETCURSEL, 0, 0); };
     for (const auto& page : pages) {
-        Click(d, IDC_HELPBTN);
-        HWND box = WaitForWindow("#32770", page.title, 10000);
+        HWND box = PressForBox(d, IDC_HELPBTN, page.title);
         ASSERT_NE(box, nullptr) << page.title;
         EXPECT_EQ(Text(GetDlgItem(box, 0xFFFF)), page.text);
-        PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-        EXPECT_TRUE(WaitForNoWindow("#32770", page.title, 10000));
+        EXPECT_TRUE(CloseBox(box, page.title));
         PostMessageA(GetDlgItem(d, IDC_NOTEBOOK), WM_KEYDOWN, VK_RIGHT, 0);  // the next page, if any
         WaitUntil([&] { return shown() == 1; }, 10000);
     }
@@ -597,19 +695,19 @@ TEST_F(DialogTest, HelpShowsThePagesTextAndUpdateReadsTheStoredPosition) {
     WaitUntil([&] { return shown() == 0; }, 10000);
     // Enter on a focused picture button presses that button, not OK.
     SendMessageA(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(d, IDC_HELPBTN)), TRUE);
-    PostMessageA(GetDlgItem(d, IDC_HELPBTN), WM_KEYDOWN, VK_RETURN, 0);
-    HWND box = WaitForWindow("#32770", "Vireska Settings", 10000);
+    ASSERT_TRUE(WaitForForeground(d, 10000));
+    PressKeys({VK_RETURN});
+    HWND box = WaitForWindow(kMessageBoxClass, "Vireska Settings", 10000);
     ASSERT_NE(box, nullptr);
-    PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-    EXPECT_TRUE(WaitForNoWindow("#32770", "Vireska Settings", 10000));
+    EXPECT_TRUE(CloseBox(box, "Vireska Settings"));
     EXPECT_TRUE(IsWindow(d));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_BUTTON4))) << "update is off while continue is not ticked";
-    Click(d, IDC_CHECKBOX1);
+    Press(d, IDC_CHECKBOX1);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_BUTTON4)));
     WriteSettingsFile(SavedFile("continueat=4200\r\n"));
-    Click(d, IDC_BUTTON4);
+    Press(d, IDC_BUTTON4);
     EXPECT_EQ(Text(Spin(d, 10)), "4200");
-    Click(d, IDCANCEL);
+    Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
 }
 
@@ -619,21 +717,22 @@ TEST_F(DialogTest, ABadNumberInAPresetStopsThePickWithTheConversionError) {
     SaverProcess dialog("");
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
-    Pick(d, 0);
-    HWND box = WaitForWindow("#32770", "Vireska", 10000);
+    // Posted: the pick shows a message box, which a sent message would wait for.
+    SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_SETCURSEL, 0, 0);
+    PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_COMBOBOX1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(d, IDC_COMBOBOX1)));
+    HWND box = WaitForWindow(kMessageBoxClass, "Vireska", 10000);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(Text(GetDlgItem(box, 0xFFFF)), "'b' ist kein g\xfcltiger Integerwert.");
-    PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-    EXPECT_TRUE(WaitForNoWindow("#32770", "Vireska", 10000));
+    EXPECT_TRUE(CloseBox(box, "Vireska"));
     EXPECT_EQ(Text(Spin(d, 1)), "400") << "no field was applied";
-    Click(d, IDCANCEL);
+    Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
 }
 
 TEST_F(DialogTest, TabWalksEachPageInTheFormsOrder) {
     WriteSettingsFile(SettingsText(0, 1, 0));  // msDelay 0 and continue ticked: only Add is disabled
     SaverProcess dialog("");
-    HWND d = Open(dialog);
+    HWND d = OpenInFront(dialog);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(FocusOf(d), GetDlgItem(d, IDC_NOTEBOOK)) << "the focus starts on the notebook";
     const std::vector<int> settingsPage = {IDC_SPINEDIT1, IDC_SPINEDIT1 + 1, IDC_SPINEDIT1 + 2, IDC_SPINEDIT1 + 3, IDC_SPINEDIT1 + 4,
@@ -647,15 +746,15 @@ TEST_F(DialogTest, TabWalksEachPageInTheFormsOrder) {
         expected.insert(expected.end(), form.begin(), form.end());
         for (size_t i = 0; i < expected.size(); ++i) {
             const HWND before = FocusOf(d);
-            PostMessageA(before, WM_KEYDOWN, VK_TAB, 0);
-            for (int wait = 0; wait < 100 && FocusOf(d) == before; ++wait) PumpFor(20);
+            PressKeys({VK_TAB});
+            WaitUntil([&] { return FocusOf(d) != before; }, 10000);
             seen.push_back(GetDlgCtrlID(FocusOf(d)));
         }
         EXPECT_EQ(seen, expected);
         PostMessageA(GetDlgItem(d, IDC_NOTEBOOK), WM_KEYDOWN, VK_RIGHT, 0);  // the next page, if any
         WaitUntil([&] { return SendMessageA(GetDlgItem(d, IDC_NOTEBOOK), TCM_GETCURSEL, 0, 0) == 1; }, 10000);
     }
-    Click(d, IDCANCEL);
+    Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
 }
 
@@ -676,17 +775,17 @@ TEST_F(DialogTest, HintsShowWhileThePointerRestsOnAControl) {
     for (const Case& c : cases) {
         RECT r;
         GetWindowRect(GetDlgItem(d, c.id), &r);
-        SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        MovePointerTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         std::string shown;
         for (int i = 0; i < 30 && shown.empty(); ++i) {
             PumpFor(100);
             shown = ShownHint(d);
         }
         EXPECT_EQ(shown, c.hint) << "control " << c.id;
-        SetCursorPos(0, 0);  // away from the dialog, so the hint goes
+        MovePointerTo(0, 0);  // away from the dialog, so the hint goes
         for (int i = 0; i < 30 && !ShownHint(d).empty(); ++i) PumpFor(100);
     }
-    Click(d, IDCANCEL);
+    Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
 }
 
@@ -804,6 +903,7 @@ TEST_F(DialogTest, ButtonsShowTheirPicturesDrawnForTheResolution) {
     // Focused from the keyboard, "&Test" shows its focus rectangle round the
     // caption, and the picture stays whole.
     SendMessageA(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Spin(d, 9)), TRUE);
+    ASSERT_TRUE(WaitForForeground(d, 10000));
     PressKeys({VK_TAB});
     WaitUntil([&] { return FocusOf(d) == GetDlgItem(d, IDC_BITBTN1); }, 10000);
     ASSERT_EQ(FocusOf(d), GetDlgItem(d, IDC_BITBTN1));
@@ -833,7 +933,7 @@ TEST_F(DialogTest, ButtonsShowTheirPicturesDrawnForTheResolution) {
         return PictureAt(screen, test, r.left + margin, y, true);
     }, 10000);
     EXPECT_TRUE(PictureAt(screen, test, r.left + margin, y, true));
-    Click(d, IDCANCEL);
+    Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
 }
 
@@ -845,8 +945,8 @@ TEST_F(DialogTest, AnExistingUserCopyIsReadAndWrittenInsteadOfTheFile) {
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(Text(Spin(d, 3)), "9") << "the user copy is read";
-    SetWindowTextA(Spin(d, 2), "300");
-    Click(d, IDOK);
+    SetText(Spin(d, 2), "300");
+    Press(d, IDOK);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
     EXPECT_EQ(SettingsValueIn(ReadUserCopy(), "LinZahl"), std::optional<std::string>("300"));
     EXPECT_EQ(ReadSettingsFile(), file) << "the file in the Windows directory stays as it was";
@@ -860,8 +960,8 @@ TEST_F(DialogTest, WindowsDirectoryRefusesSoOkWritesTheUserCopy) {
     SaverProcess dialog("");
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
-    SetWindowTextA(Spin(d, 3), "12");
-    Click(d, IDOK);
+    SetText(Spin(d, 3), "12");
+    Press(d, IDOK);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0)) << "OK closes without an error";
     EXPECT_EQ(ReadSettingsFile(), before);
     const std::string copy = ReadUserCopy();
@@ -873,7 +973,7 @@ TEST_F(DialogTest, WindowsDirectoryRefusesSoOkWritesTheUserCopy) {
     d = Open(again);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(Text(Spin(d, 3)), "12");
-    Click(d, IDCANCEL);
+    Press(d, IDCANCEL);
     EXPECT_EQ(again.WaitExit(10000), std::optional<DWORD>(0));
 }
 
@@ -885,14 +985,12 @@ TEST_F(DialogTest, WindowsDirectoryAndUserCopyBothRefuseSoTheWriteErrorShows) {
     SaverProcess dialog("");
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
-    Click(d, IDOK);
-    HWND box = WaitForWindow("#32770", "Vireska", 10000);
+    HWND box = PressForBox(d, IDOK, "Vireska");
     ASSERT_NE(box, nullptr) << "the error box, titled with the application title";
     EXPECT_EQ(Text(GetDlgItem(box, 0xFFFF)), "Kann nicht nach " + SettingsFilePath() + " schreiben.");
-    PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-    EXPECT_TRUE(WaitForNoWindow("#32770", "Vireska", 10000));
+    EXPECT_TRUE(CloseBox(box, "Vireska"));
     EXPECT_TRUE(IsWindow(d)) << "the dialog stays open";
-    Click(d, IDCANCEL);
+    Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
     EXPECT_EQ(ReadSettingsFile(), before);
 }
@@ -918,7 +1016,7 @@ TEST_F(DialogTest, MailAndWebLinksStartTheRegisteredCommandWithTheAddress) {
         HWND d = Open(dialog);
         ASSERT_NE(d, nullptr);
         SendMessageA(GetDlgItem(d, IDC_COMBOBOX2), CB_SETCURSEL, c.choose, 0);
-        Click(d, c.button);
+        Press(d, c.button);
         std::string got;
         for (int i = 0; i < 100 && got.empty(); ++i) {
             PumpFor(50);
@@ -930,7 +1028,7 @@ TEST_F(DialogTest, MailAndWebLinksStartTheRegisteredCommandWithTheAddress) {
         }
         ASSERT_GE(got.size(), c.wantTail.size()) << c.stored;
         EXPECT_EQ(got.substr(got.size() - c.wantTail.size()), c.wantTail) << c.stored;
-        Click(d, IDCANCEL);
+        Press(d, IDCANCEL);
         EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
         RegDeleteKeyA(HKEY_CLASSES_ROOT, c.key);
     }

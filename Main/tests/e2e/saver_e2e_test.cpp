@@ -38,11 +38,6 @@ namespace {
 
 std::string RenderTool, PasswordLibrary;
 
-constexpr char kSaverClass[] = "TSForm";
-constexpr char kSaverTitle[] = "VireskaSForm";
-constexpr char kHostClass[] = "ClVireskaPreview";
-constexpr char kHostTitle[] = "WndVireskaSaver";
-
 // Every test starts without a saver window and with a settings file of its choice.
 class SaverTest : public ::testing::Test {
 protected:
@@ -120,8 +115,10 @@ TEST_F(SaverTest, TwoFullScreenStartsAtOnceLeaveOneSaverThatARealKeyEnds) {
             else ended = b->WaitExit(50);
         }
         EXPECT_EQ(ended, std::optional<DWORD>(0)) << "round " << round;
-        PumpFor(500);
-        EXPECT_EQ(TopLevelWindows(kSaverClass, kSaverTitle).size(), 1u) << "round " << round;
+        const std::vector<HWND> savers = TopLevelWindows(kSaverClass, kSaverTitle);
+        ASSERT_EQ(savers.size(), 1u) << "round " << round;
+        // The key goes where the keyboard is: to the saver once it is in front.
+        ASSERT_TRUE(WaitForForeground(savers[0], 10000)) << "round " << round;
         PressKeys({'A'});
         EXPECT_EQ(a->WaitExit(10000), std::optional<DWORD>(0)) << "round " << round << ": the key ends the saver";
         const auto stored = SettingsValue("continueat");
@@ -169,6 +166,7 @@ TEST_F(SaverTest, KeysButtonsAndTheFourthPointerEventInASecondCloseAndStoreThePo
         SaverProcess saver("/s");
         HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
         ASSERT_NE(w, nullptr) << c.name;
+        ASSERT_TRUE(WaitForForeground(w, 10000)) << c.name << ": the keyboard is the saver's";
         PumpFor(1200);  // the pointer event of the first showing lies in an earlier second
         StartOfASecond();
         if (!c.keys.empty()) PressKeys(c.keys);
@@ -200,8 +198,13 @@ TEST_F(SaverTest, HandEditedGeometryOfAnySizeStillEndsOnAKey) {
     for (const auto& c : cases) {
         WriteSettingsFile(SettingsText(c.msDelay, 1, 5000, 200, c.corners, c.length, c.zoom));
         SaverProcess saver("/s");
-        ASSERT_NE(WaitForWindow(kSaverClass, kSaverTitle, 15000), nullptr) << c.name;
-        PumpFor(1500);
+        HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
+        ASSERT_NE(w, nullptr) << c.name;
+        // Once its first step has painted the screen black (what it draws
+        // there may lie far beyond the screen), and it has the keyboard.
+        ASSERT_TRUE(WaitUntil([] { const Screen s = CaptureScreen(); return s.NonBlack() < s.Pixels.size() / 2; }, 15000))
+            << c.name;
+        ASSERT_TRUE(WaitForForeground(w, 10000)) << c.name;
         PressKeys({'A'});
         EXPECT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0)) << c.name << ": the key ends the saver";
         const auto stored = SettingsValue("continueat");
@@ -220,6 +223,33 @@ TEST_F(SaverTest, ClosedFromOutsideItStoresNothing) {
     PostMessageA(w, WM_CLOSE, 0, 0);
     EXPECT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0));
     EXPECT_EQ(ReadSettingsFile(), original);
+}
+
+// While another process of the program holds the settings file, a saver
+// still starts; when a key ends it, the screen is the user's again at once,
+// the saver answers while it waits for the file, and it stores its position
+// once the file is free.
+TEST_F(SaverTest, ABusySettingsFileNeitherKeepsTheSaverFromStartingNorFreezesItsEnd) {
+    WriteSettingsFile(SettingsText(20, 1, 5000));
+    HANDLE busy = CreateMutexA(nullptr, FALSE, kSettingsFileMutex);
+    ASSERT_EQ(WaitForSingleObject(busy, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    SaverProcess saver("/s");
+    HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(WaitForDrawing(100, 15000)) << "it draws, so it has a position to store";
+    ASSERT_TRUE(WaitForForeground(w, 10000));
+    PressKeys({'A'});
+    WaitUntil([&] { return !IsWindowVisible(w); }, 15000);
+    EXPECT_FALSE(IsWindowVisible(w)) << "the saver's window goes at once";
+    EXPECT_EQ(SettingsValue("continueat"), std::optional<std::string>("5000")) << "nothing is written while the file is busy";
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_NORMAL, 8000, &result), 0) << "it answers while it waits";
+    ReleaseMutex(busy);
+    CloseHandle(busy);
+    EXPECT_EQ(saver.WaitExit(15000), std::optional<DWORD>(0));
+    const auto stored = SettingsValue("continueat");
+    ASSERT_TRUE(stored);
+    EXPECT_GT(std::stol(*stored), 5000) << "the position is stored once the file is free";
 }
 
 // The PNG that vireska-render draws for the settings file and `steps` steps
@@ -277,9 +307,10 @@ TEST_F(SaverTest, AResumedRunShowsExactlyWhatTheRenderToolDraws) {
     SaverProcess saver("/s");
     HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
     ASSERT_NE(w, nullptr);
-    PumpFor(3000);
+    ASSERT_TRUE(WaitForForeground(w, 10000));
+    PumpFor(3000);  // some steps
     const Screen shot = CaptureScreen();
-    PostMessageA(w, WM_KEYDOWN, 'X', 0);
+    PressKeys({'X'});
     ASSERT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0));
     const int drawn = StepsDrawnAfter4200();
     ASSERT_GE(drawn, 4);
@@ -389,8 +420,8 @@ TEST_F(MonitorTest, EveryOtherMonitorIsCoveredAndThePointerThereEndsTheSaver) {
         ExpectCovered(saver, w, others, name);
         if (click) {
             // The monitors changed, as far as the saver can tell: it covers them again, once each.
-            PostMessageA(w, WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
-            PumpFor(500);
+            SendMessageA(w, WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+            WaitUntil([&] { return CoverFaults(saver, w, others).empty(); }, 15000);
             ExpectCovered(saver, w, others, "after a change of the monitors");
         }
         const RECT& last = others.back();
@@ -568,14 +599,16 @@ TEST_F(SaverTest, RepaintsLowerThan470PixelsAreClearedAtTheNextStep) {
         // (Wine restores an uncovered window from its own copy without asking it.)
         const RECT band{0, top, GetSystemMetrics(SM_CXSCREEN), top + c.height};
         InvalidateRect(w, &band, FALSE);
-        PumpFor(1000);  // at least one step
         // Nothing is erased this early in the run, so lit pixels turn black only by the clear.
-        const auto [lit, gone] = LitThenBlack(before, CaptureScreen(), top, top + c.height);
+        const size_t lit = LitThenBlack(before, before, top, top + c.height).first;
         ASSERT_GT(lit, 300u);
+        const auto cleared = [&](size_t share) {
+            return LitThenBlack(before, CaptureScreen(), top, top + c.height).second > lit / share;
+        };
         if (c.cleared)
-            EXPECT_GT(gone, lit / 2) << c.height << " rows: cleared at the next step";
-        else
-            EXPECT_LT(gone, lit / 20) << c.height << " rows: left as they were";
+            EXPECT_TRUE(WaitUntil([&] { return cleared(2); }, 10000)) << c.height << " rows: cleared at the next step";
+        else  // nothing must happen over three steps
+            EXPECT_FALSE(WaitUntil([&] { return cleared(20); }, 2100)) << c.height << " rows: left as they were";
         for (HWND w : TopLevelWindows(kSaverClass, kSaverTitle)) PostMessageA(w, WM_CLOSE, 0, 0);
         ASSERT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0));
     }
@@ -597,9 +630,7 @@ TEST_F(SaverTest, PreviewLivesInsideItsParentUntilClosedOrTheParentGoes) {
         // Drawing is not checked here: under Wine the drawing of a child window
         // that another process owns does not reach the screen.
         // A click over the preview reaches the parent, not the disabled host.
-        SetCursorPos(176, 156);
-        mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
-        mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+        ClickAt(176, 156);
         EXPECT_EQ(preview.WaitExit(800), std::nullopt) << "a click must not end the preview";
         if (destroyParent)
             parent.reset();
@@ -682,7 +713,8 @@ TEST_F(SaverTest, WindowsDirectoryRefusesSoTheResumePositionGoesToTheUserCopy) {
     HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(WaitForDrawing(100, 15000)) << "it draws, so it has a position to store";
-    PostMessageA(w, WM_KEYDOWN, 'A', 0);
+    ASSERT_TRUE(WaitForForeground(w, 10000));
+    PressKeys({'A'});
     EXPECT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0));
     EXPECT_EQ(ReadSettingsFile(), before);
     const std::string copy = ReadUserCopy();
@@ -758,7 +790,8 @@ TEST_F(PasswordTest, AWrongPasswordKeepsTheSaverAndARightOneClosesIt) {
     HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(WaitForDrawing(100, 15000));
-    PostMessageA(w, WM_KEYDOWN, 'A', 0);
+    ASSERT_TRUE(WaitForForeground(w, 10000));
+    PressKeys({'A'});
     WaitUntil([] { return GetDword("Calls") >= 1; }, 10000);
     EXPECT_EQ(GetDword("Calls"), 1u);
     EXPECT_EQ(saver.WaitExit(500), std::nullopt) << "a wrong password keeps the saver";
@@ -766,7 +799,8 @@ TEST_F(PasswordTest, AWrongPasswordKeepsTheSaverAndARightOneClosesIt) {
     WaitUntil([&] { return CaptureScreen().Pixels != a.Pixels; }, 10000);
     EXPECT_NE(a.Pixels, CaptureScreen().Pixels) << "and it goes on drawing";
     SetDword(HKEY_CURRENT_USER, "Software\\VireskaTest", "Answer", 1);
-    PostMessageA(w, WM_KEYDOWN, 'B', 0);
+    ASSERT_TRUE(WaitForForeground(w, 10000));
+    PressKeys({'B'});
     EXPECT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0)) << "a right password closes it";
     EXPECT_EQ(GetDword("Calls"), 2u);
     // The pointer is shown while asking (count 0) and hidden again in between:
@@ -786,7 +820,8 @@ TEST_F(PasswordTest, NoPasswordInUseOrTheNtFamilyNeverAsk) {
         HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
         ASSERT_NE(w, nullptr) << c.name;
         ASSERT_TRUE(WaitForDrawing(100, 15000)) << c.name;
-        PostMessageA(w, WM_KEYDOWN, 'A', 0);
+        ASSERT_TRUE(WaitForForeground(w, 10000)) << c.name;
+        PressKeys({'A'});
         EXPECT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0)) << c.name;
         EXPECT_EQ(GetDword("Calls"), 0u) << c.name;
     }

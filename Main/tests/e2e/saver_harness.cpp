@@ -367,7 +367,7 @@ HWND TestDesktop::WaitForWallpaper() const {
     for (int i = 0; i < 300; ++i) {
         PumpFor(50);
         for (const auto& w : Windows) {
-            HWND host = FindWindowExA(w->Hwnd, nullptr, "ClVireskaPreview", "WndVireskaSaver");
+            HWND host = FindWindowExA(w->Hwnd, nullptr, kHostClass, kHostTitle);
             if (host && IsWindowVisible(host)) return host;
         }
     }
@@ -379,7 +379,7 @@ bool TestDesktop::Painted(HWND w) const { return std::find(Paints.begin(), Paint
 HWND WaitForChild(HWND parent) {
     for (int i = 0; i < 300; ++i) {
         PumpFor(50);
-        HWND host = FindWindowExA(parent, nullptr, "ClVireskaPreview", "WndVireskaSaver");
+        HWND host = FindWindowExA(parent, nullptr, kHostClass, kHostTitle);
         if (host && IsWindowVisible(host)) return host;
     }
     return nullptr;
@@ -389,6 +389,10 @@ std::string Text(HWND w) {
     char buf[1024] = {};
     SendMessageA(w, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf));
     return buf;
+}
+
+void SetText(HWND control, const std::string& text) {
+    SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 void PressKeys(const std::vector<WORD>& keys) {
@@ -407,18 +411,31 @@ void PressKeys(const std::vector<WORD>& keys) {
         inputs.push_back(in);
     }
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    PumpFor(50);
 }
 
+namespace {
+// An absolute pointer position on the virtual desk (every monitor), as SendInput takes it: 0 to 65535.
+INPUT PointerAt(int x, int y, DWORD flags) {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    // The centre of pixel x maps back to x.
+    in.mi.dx = static_cast<LONG>(((x - left) * 65536LL + 32768) / width);
+    in.mi.dy = static_cast<LONG>(((y - top) * 65536LL + 32768) / height);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK | flags;
+    return in;
+}
+}  // namespace
+
 void ClickAt(int x, int y) {
-    SetCursorPos(x, y);
-    PumpFor(50);
-    INPUT in[2]{};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    INPUT in[2] = {PointerAt(x, y, MOUSEEVENTF_LEFTDOWN), PointerAt(x, y, MOUSEEVENTF_LEFTUP)};
     SendInput(2, in, sizeof(INPUT));
-    PumpFor(50);
+}
+
+void MovePointerTo(int x, int y) {
+    INPUT in = PointerAt(x, y, 0);
+    SendInput(1, &in, sizeof(INPUT));
 }
 
 void PumpFor(DWORD ms) {

@@ -12,6 +12,18 @@
 
 namespace vireska::e2e {
 
+// The names by which the program's windows are found, as other programs and
+// the tests spell them.
+constexpr char kSaverClass[] = "TSForm";
+constexpr char kSaverTitle[] = "VireskaSForm";
+constexpr char kHostClass[] = "ClVireskaPreview";
+constexpr char kHostTitle[] = "WndVireskaSaver";
+constexpr char kDialogTitle[] = "Settings for Vireska - Screen Saver";
+// A message box of another process.
+constexpr char kMessageBoxClass[] = "#32770";
+// The program's processes take turns with the settings file through this mutex.
+constexpr char kSettingsFileMutex[] = "VireskaSettingsFileMutex";
+
 // Paths given on the test's command line (Unix paths become Z: paths).
 std::string WindowsPath(const std::string& path);
 void SetSaverPath(const std::string& path);
@@ -205,10 +217,20 @@ HWND WaitForChild(HWND parent);
 // control of another process).
 std::string Text(HWND w);
 
+// Puts `text` into a control of another process, as WM_SETTEXT does (which
+// crosses processes; SetWindowText does not change another program's control).
+void SetText(HWND control, const std::string& text);
+
 // Real keyboard input, as a person types it: it goes to whichever window holds
 // the keyboard focus. The keys are pressed in order and released in reverse.
+// It returns at once: wait for the effect the keys have.
 void PressKeys(const std::vector<WORD>& keys);
-// A real click of the left mouse button at (x, y) on the screen.
+// A real click of the left mouse button at (x, y) on the screen (any
+// monitor): the pointer's move there and the press are one input, so nothing
+// that comes between them can move the press. It returns at once: wait for
+// the effect the click has.
 void ClickAt(int x, int y);
+// A real pointer move to (x, y) on the screen.
+void MovePointerTo(int x, int y);
 
 }  // namespace vireska::e2e
