@@ -151,7 +151,9 @@ void FormActivate() {
     d.Pages.Show(0);
     BringWindowToTop(d.Hwnd);
     SetForegroundWindow(d.Hwnd);
-    if (d.Caller) EnableWindow(d.Caller, FALSE);
+    // Coming to the front answers other programs' messages, which may have
+    // closed the dialog (and given the caller back) meanwhile.
+    if (d.Caller && IsWindow(d.Hwnd)) EnableWindow(d.Caller, FALSE);
 }
 
 void CloseDialog() {
