@@ -151,9 +151,10 @@ void FormActivate() {
     d.Pages.Show(0);
     BringWindowToTop(d.Hwnd);
     SetForegroundWindow(d.Hwnd);
-    // Coming to the front answers other programs' messages, which may have
-    // closed the dialog (and given the caller back) meanwhile.
-    if (d.Caller && IsWindow(d.Hwnd)) EnableWindow(d.Caller, FALSE);
+    // Made when the dialog was; only a caller that somebody enabled since is
+    // disabled again. (Disabling asks the caller to cancel its modes first,
+    // and the messages that others send meanwhile can close the dialog.)
+    if (d.Caller && IsWindow(d.Hwnd) && IsWindowEnabled(d.Caller)) EnableWindow(d.Caller, FALSE);
 }
 
 void CloseDialog() {
@@ -506,6 +507,10 @@ void RunSettingsDialog(HWND applicationWindow, HWND callerWindow) {
             DispatchMessageA(&msg);
         }
     }
+    // A close that came while the dialog was disabling the caller (it waits
+    // for the caller's answer, and answers others meanwhile) found the caller
+    // not yet disabled: the caller gets its input back in any case.
+    if (d.Caller && !IsWindowEnabled(d.Caller)) EnableWindow(d.Caller, TRUE);
     for (HGDIOBJ object : {static_cast<HGDIOBJ>(d.Strip), static_cast<HGDIOBJ>(d.SmallFont),
                            static_cast<HGDIOBJ>(d.TabFont), static_cast<HGDIOBJ>(d.CourierFont)})
         if (object) DeleteObject(object);
