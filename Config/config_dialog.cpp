@@ -8,6 +8,7 @@
 
 #include "application_window.h"
 #include "dialog_actions.h"
+#include "dialog_scale.h"
 #include "notebook.h"
 #include "open_settings_file.h"
 #include "picture_buttons.h"
@@ -37,7 +38,11 @@ constexpr Hint kHints[] = {
     {IDC_EDIT1, "Enter a new name for a new preset"},
     {IDC_BTNADD, "Add new Preset to List"},
     {IDC_BUTTON3, "Check for updates and other software"},
+    {IDC_COMBOBOX4, "where the rosette goes on a desk of several monitors"},
 };
+
+// The entries of "Monitors:", in the order of the setting's values 0, 1, 2.
+constexpr const char* kMonitorModes[] = {"primary only", "every monitor", "across all"};
 
 constexpr const char* kMailAddresses[] = {"vireska@example.org", "author@example.org", "support@example.org"};
 constexpr const char* kWebPage = "https://www.example.org/vireska/";
@@ -47,7 +52,7 @@ struct Dialog {
     HWND Caller = nullptr;
     HWND Tooltip = nullptr;
     HBRUSH Strip = nullptr;
-    HFONT SmallFont = nullptr, TabFont = nullptr, CourierFont = nullptr;
+    DialogScale Scale;
     std::string ProgramFile;
     std::string IniPath;  // computed by the last load; every handler uses it
     PresetList Presets;
@@ -81,6 +86,8 @@ SettingValues ValuesOfControls() {
     v[kBoxIndex] = sel == CB_ERR ? -1 : static_cast<int32_t>(sel);
     for (int k = 1; k <= kSpinFields; ++k) v[kSpinFieldSettings[k - 1]] = Spin(k).Value();
     v[kContinue] = IsDlgButtonChecked(TheDialog.Hwnd, IDC_CHECKBOX1) == BST_CHECKED ? 1 : 0;
+    const LRESULT monitors = SendDlgItemMessageA(TheDialog.Hwnd, IDC_COMBOBOX4, CB_GETCURSEL, 0, 0);
+    v[kMonitors] = monitors == CB_ERR ? kSettingKeys[kMonitors].Default : static_cast<int32_t>(monitors);
     return v;
 }
 
@@ -130,6 +137,7 @@ std::optional<std::string> LoadFromFile(Profile& profile, const std::string& pat
     UpdateDelayEnabled();
     CheckDlgButton(d.Hwnd, IDC_CHECKBOX1, v[kContinue] == 1 ? BST_CHECKED : BST_UNCHECKED);
     UpdateContinueEnabled();
+    SendDlgItemMessageA(d.Hwnd, IDC_COMBOBOX4, CB_SETCURSEL, static_cast<WPARAM>(v[kMonitors]), 0);
     d.Presets.Load(profile, path);
     d.Presets.Select(v[kBoxIndex]);
     FillPresetBox();
@@ -343,26 +351,22 @@ LRESULT CALLBACK NameFieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_P
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
-// A font whose character cells are `pixels` high at 96 dpi, scaled to the
-// screen's resolution. Where the face has no such size (the bitmap fonts "MS
-// Sans Serif" and "Courier" start at 13 pixels), a scalable face of the same
-// kind takes its place.
-HFONT PixelFont(int pixels, const char* face, const char* scalableFace) {
-    HDC screen = GetDC(nullptr);
-    const int height = MulDiv(pixels, GetDeviceCaps(screen, LOGPIXELSY), 96);
-    auto create = [&](const char* name) {
-        return CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, name);
-    };
-    HFONT font = create(face);
-    HGDIOBJ old = SelectObject(screen, font);
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(screen, &metrics);
-    SelectObject(screen, old);
-    ReleaseDC(nullptr, screen);
-    if (metrics.tmHeight == height) return font;
-    DeleteObject(font);
-    return create(scalableFace);
+// The preset list's rows are 16 pixels high at 96 dpi.
+void SetPresetRowHeight(int dpi) {
+    COMBOBOXINFO box{};
+    box.cbSize = sizeof box;
+    if (GetComboBoxInfo(Item(IDC_COMBOBOX1), &box)) SendMessageA(box.hwndList, LB_SETITEMHEIGHT, 0, MulDiv(16, dpi, 96));
+}
+
+constexpr int kPictureButtons[] = {IDOK, IDCANCEL, IDC_HELPBTN, IDC_BITBTN1};
+
+// The dialog moved to a monitor of another scale: laid out, written and
+// pictured as it would have been opened there.
+void ChangeDpi(int dpi, const RECT& suggested) {
+    Dialog& d = TheDialog;
+    d.Scale.Change(dpi, suggested);
+    SetPresetRowHeight(dpi);
+    for (int id : kPictureButtons) SetPictureButtonDpi(Item(id), dpi);
 }
 
 // Paints the notebook beneath a page control into the control's DC, so that
@@ -393,13 +397,8 @@ void InitControls(HWND hwnd) {
     for (int k = 1; k <= kSpinFields; ++k)
         Spin(k).Attach(Item(IDC_SPINEDIT1 + k - 1), Item(IDC_UPDOWN1 + k - 1), kSpinFieldSettings[k - 1]);
     SendDlgItemMessageA(hwnd, IDC_EDIT1, EM_LIMITTEXT, 32, 0);
-    // The preset list's rows are 16 pixels high at 96 dpi.
-    HDC screen = GetDC(nullptr);
-    const int rowHeight = MulDiv(16, GetDeviceCaps(screen, LOGPIXELSY), 96);
-    ReleaseDC(nullptr, screen);
-    COMBOBOXINFO box{};
-    box.cbSize = sizeof box;
-    if (GetComboBoxInfo(Item(IDC_COMBOBOX1), &box)) SendMessageA(box.hwndList, LB_SETITEMHEIGHT, 0, rowHeight);
+    d.Scale.Attach(hwnd, WindowDpi(hwnd));
+    SetPresetRowHeight(d.Scale.Dpi());
     SetWindowSubclass(Item(IDC_EDIT1), NameFieldProc, 1, 0);
     MakePictureButton(Item(IDOK), IDB_OK, PictureLayout::Centred, true);
     MakePictureButton(Item(IDCANCEL), IDB_CANCEL, PictureLayout::Centred, false);
@@ -407,16 +406,14 @@ void InitControls(HWND hwnd) {
     MakePictureButton(Item(IDC_BITBTN1), IDB_TEST, PictureLayout::AtMargin, false);
     // Character cells 11 pixels high on the strip's controls, "update" and the web page;
     // 12 on the tabs; the mail addresses in Courier 13 (pixels at 96 dpi).
-    d.SmallFont = PixelFont(11, "MS Sans Serif", "Tahoma");
-    d.TabFont = PixelFont(12, "MS Sans Serif", "Tahoma");
-    d.CourierFont = PixelFont(13, "Courier", "Courier New");
-    for (int id : {IDC_LABEL15, IDC_BUTTON1, IDC_BUTTON2, IDC_BUTTON4, IDC_COMBOBOX3})
-        SendDlgItemMessageA(hwnd, id, WM_SETFONT, reinterpret_cast<WPARAM>(d.SmallFont), FALSE);
-    SendDlgItemMessageA(hwnd, IDC_NOTEBOOK, WM_SETFONT, reinterpret_cast<WPARAM>(d.TabFont), FALSE);
-    SendDlgItemMessageA(hwnd, IDC_COMBOBOX2, WM_SETFONT, reinterpret_cast<WPARAM>(d.CourierFont), FALSE);
+    for (int id : {IDC_LABEL15, IDC_BUTTON1, IDC_BUTTON2, IDC_BUTTON4, IDC_COMBOBOX3}) d.Scale.Use(Item(id), FontRole::Small);
+    d.Scale.Use(Item(IDC_NOTEBOOK), FontRole::Tabs);
+    d.Scale.Use(Item(IDC_COMBOBOX2), FontRole::Courier);
     for (const char* address : kMailAddresses)
         SendDlgItemMessageA(hwnd, IDC_COMBOBOX2, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(address));
     SendDlgItemMessageA(hwnd, IDC_COMBOBOX3, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kWebPage));
+    for (const char* mode : kMonitorModes)
+        SendDlgItemMessageA(hwnd, IDC_COMBOBOX4, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(mode));
 
     d.Tooltip = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, hwnd, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
@@ -464,13 +461,16 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return reinterpret_cast<INT_PTR>(TheDialog.Strip);
         }
         if (const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lp));
-            (id >= IDC_LABEL1 && id <= IDC_LABEL8) || id == IDC_CHECKBOX1) {
+            (id >= IDC_LABEL1 && id <= IDC_LABEL20) || id == IDC_CHECKBOX1) {
             // The page's labels and the check box show the page beneath them.
             PaintNotebookBeneath(reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp));
             SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT);
             return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
         }
         return FALSE;
+    case 0x02E0:  // WM_DPICHANGED: moved to a monitor of another scale
+        ChangeDpi(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
+        return TRUE;
     case WM_CLOSE:
         CloseDialog();
         return TRUE;
@@ -511,9 +511,9 @@ void RunSettingsDialog(HWND applicationWindow, HWND callerWindow) {
     // for the caller's answer, and answers others meanwhile) found the caller
     // not yet disabled: the caller gets its input back in any case.
     if (d.Caller && !IsWindowEnabled(d.Caller)) EnableWindow(d.Caller, TRUE);
-    for (HGDIOBJ object : {static_cast<HGDIOBJ>(d.Strip), static_cast<HGDIOBJ>(d.SmallFont),
-                           static_cast<HGDIOBJ>(d.TabFont), static_cast<HGDIOBJ>(d.CourierFont)})
-        if (object) DeleteObject(object);
+    d.Scale.Detach();
+    if (d.Strip) DeleteObject(d.Strip);
+    d.Strip = nullptr;
 }
 
 }  // namespace vireska

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <vector>
 
+#include "dialog_scale.h"
+
 namespace vireska {
 
 namespace {
@@ -26,6 +28,7 @@ struct PictureButton {
     std::vector<Picture> Pictures;  // the sizes that loaded, smallest first
     PictureLayout Layout = PictureLayout::Centred;
     bool Default = false;  // the dialog's default button, told by BM_SETSTYLE
+    int Dpi = 0;           // set by the dialog once it moved; 0: the window's own
 };
 
 PictureButton* StateOf(HWND button) { return static_cast<PictureButton*>(GetPropA(button, kStateProperty)); }
@@ -52,16 +55,6 @@ Picture LoadPicture(int bitmapId, int size) {
     for (uint32_t p : bgra) picture.Pixels.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
     picture.Transparent = picture.Pixels[static_cast<size_t>(size - 1) * size];  // the lower-left pixel
     return picture;
-}
-
-// The resolution the window is shown at: its monitor's with per-monitor
-// awareness (Windows 10 1607 on), else the screen's.
-int DpiOf(HWND window, HDC dc) {
-    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-    static const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
-    const UINT dpi = getDpi ? getDpi(window) : 0;
-    return dpi ? static_cast<int>(dpi) : GetDeviceCaps(dc, LOGPIXELSY);
 }
 
 // The largest picture that fits 18 pixels at this resolution, else the smallest.
@@ -116,6 +109,13 @@ void MakePictureButton(HWND button, int bitmapId, PictureLayout layout, bool isD
     SetWindowSubclass(button, ButtonProc, 1, 0);
 }
 
+void SetPictureButtonDpi(HWND button, int dpi) {
+    if (PictureButton* state = StateOf(button)) {
+        state->Dpi = dpi;
+        InvalidateRect(button, nullptr, TRUE);
+    }
+}
+
 bool DrawPictureButton(const DRAWITEMSTRUCT& item) {
     if (item.CtlType != ODT_BUTTON) return false;
     const PictureButton* state = StateOf(item.hwndItem);
@@ -139,7 +139,7 @@ bool DrawPictureButton(const DRAWITEMSTRUCT& item) {
     RECT textSize{0, 0, 0, 0};
     DrawTextA(dc, caption, -1, &textSize, DT_SINGLELINE | DT_CALCRECT);
     const int width = item.rcItem.right - item.rcItem.left, height = item.rcItem.bottom - item.rcItem.top;
-    const int dpi = DpiOf(item.hwndItem, dc);
+    const int dpi = state->Dpi ? state->Dpi : WindowDpi(item.hwndItem);
     const Picture* picture = PictureFor(*state, dpi);
     const int size = picture ? picture->Size : MulDiv(18, dpi, 96);
     // The distances of the 96-dpi layout, scaled like the dialog.

@@ -19,5 +19,8 @@ enum class PictureLayout {
 void MakePictureButton(HWND button, int bitmapId, PictureLayout layout, bool isDefault);
 // Draws a picture button for the dialog's WM_DRAWITEM; false for any other control.
 bool DrawPictureButton(const DRAWITEMSTRUCT& item);
+// The resolution the button is drawn for from now on (its dialog moved to a
+// monitor of another scale); until then its window's.
+void SetPictureButtonDpi(HWND button, int dpi);
 
 }  // namespace vireska

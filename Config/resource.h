@@ -58,6 +58,8 @@
 #define IDC_BTNRESTORE 1166
 #define IDC_EDIT1 1167
 #define IDC_BTNADD 1168
+#define IDC_LABEL20 1151
+#define IDC_COMBOBOX4 1169  // "Monitors"
 
 // Page "&Aboutbox"
 #define IDC_BTNEMAIL 1201

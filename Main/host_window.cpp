@@ -1,7 +1,10 @@
 #include "host_window.h"
 
 #include <memory>
+#include <vector>
 
+#include "application_window.h"
+#include "desk_monitors.h"
 #include "desktop_windows.h"
 #include "gdi_canvas.h"
 #include "saver_thread.h"
@@ -11,22 +14,142 @@ namespace vireska {
 
 namespace {
 
+// A rosette of the host and where it is drawn: a device context of the host
+// whose origin is the rosette's (0, 0) and whose clipping is the part of the
+// host that shows it (its monitors, for a wallpaper).
+struct HostArea {
+    HDC Dc = nullptr;
+    std::unique_ptr<GdiCanvas> Canvas;
+    Rect Area;  // what the host shows of the rosette, in the rosette's coordinates
+    RECT Shown{};  // where, in the host's client coordinates
+};
 
-// The drawing thread and the host area, for the window procedure.
-std::shared_ptr<TSaverThread> HostThread;
-Rect HostRect;
-// The part of the host that the rosette is drawn on, in the host's client
-// coordinates; the whole host, except for a wallpaper over several monitors.
-RECT DrawnPart;
-bool DrawnPartIsAll = true;
+// The host of this process: its window, the drawing thread and the areas.
+struct Host {
+    HWND Window = nullptr;
+    HWND Parent = nullptr;
+    HostUse Use = HostUse::Preview;
+    std::shared_ptr<TSaverThread> Thread;
+    std::vector<HostArea> Areas;
+    bool ShowsAll = true;  // one area over the whole host: nothing else to paint black
+    // What the areas were laid out for.
+    RECT ParentRect{};
+    DeskMonitors Monitors;
+};
+Host TheHost;
 
 // The parent can go without the host hearing of it: when the process that
 // owns the parent ends, the host (or what is left of it) may stay behind,
 // drawing for nobody. A look twice a second, by a timer of the thread (a
-// timer of the window would go with the window), ends the role then.
+// timer of the window would go with the window), ends the role then, and
+// notices a parent that changed its size.
 constexpr UINT kParentCheckMs = 500;
 
+LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+void ReleaseAreas(Host& h) {
+    for (HostArea& a : h.Areas) {
+        a.Canvas.reset();
+        ReleaseDC(h.Window, a.Dc);
+    }
+    h.Areas.clear();
+}
+
+// The rosettes on the host as it stands: over the whole of it for a preview;
+// for a wallpaper, which spans the desktop, as the setting "Monitors" places
+// them on the monitors, each in its monitor's part of the host. With one
+// monitor, or where the host does not reach the monitors, a wallpaper is one
+// rosette over the whole host too.
+std::vector<HostArea> AreasOf(const Host& h, PatternSettings& settings, StepRunner& runner) {
+    RECT client{};
+    GetClientRect(h.Window, &client);
+    std::vector<HostArea> areas;
+    auto add = [&](POINT origin, const Rect& area, const std::vector<RECT>& shown, int32_t w, int32_t hgt) {
+        HostArea a;
+        a.Dc = GetDC(h.Window);
+        a.Area = area;
+        if (shown.size() != 1 || !EqualRect(&shown[0], &client) || origin.x != 0 || origin.y != 0) {
+            // The rosette's (0, 0) at `origin`, drawn only where its monitors are.
+            HRGN clip = CreateRectRgn(0, 0, 0, 0);
+            for (const RECT& s : shown) {
+                HRGN part = CreateRectRgnIndirect(&s);
+                CombineRgn(clip, clip, part, RGN_OR);
+                DeleteObject(part);
+            }
+            SelectClipRgn(a.Dc, clip);
+            DeleteObject(clip);
+            SetViewportOrgEx(a.Dc, origin.x, origin.y, nullptr);
+        }
+        a.Shown = shown.front();
+        for (const RECT& s : shown) UnionRect(&a.Shown, &a.Shown, &s);
+        a.Canvas = std::make_unique<GdiCanvas>(a.Dc);
+        runner.AddRosette(w, hgt, {StepRunner::View{a.Canvas.get(), area}});
+        areas.push_back(std::move(a));
+    };
+    const int32_t width = client.right, height = client.bottom;
+    if (h.Use == HostUse::Wallpaper) {
+        // The monitors in the host's client coordinates, each the part of it that the host reaches.
+        std::vector<Rect> monitors;
+        int primary = -1;
+        for (size_t i = 0; i < h.Monitors.Rects.size(); ++i) {
+            RECT m = ToRECT(h.Monitors.Rects[i]), inside{};
+            MapWindowPoints(nullptr, h.Window, reinterpret_cast<POINT*>(&m), 2);
+            if (!IntersectRect(&inside, &m, &client)) continue;
+            if (static_cast<int>(i) == h.Monitors.Primary) primary = static_cast<int>(monitors.size());
+            monitors.push_back(ToRect(m));
+        }
+        if (primary >= 0 && monitors.size() > 0) {
+            for (const DeskRosette& r : LayOutRosettes(monitors, primary, settings.Monitors)) {
+                std::vector<RECT> shown;
+                POINT origin{};
+                for (const MonitorView& v : r.Views) {
+                    const Rect& m = monitors[static_cast<size_t>(v.Monitor)];
+                    RECT s = ToRECT(m);
+                    IntersectRect(&s, &s, &client);
+                    shown.push_back(s);
+                    origin = POINT{m.Left - v.Left, m.Top - v.Top};  // the same for every view of the rosette
+                }
+                add(origin, Rect{0, 0, r.Width, r.Height}, shown, r.Width, r.Height);
+            }
+            return areas;
+        }
+    }
+    add(POINT{0, 0}, Rect{0, 0, width, height}, {client}, width, height);
+    return areas;
+}
+
+// Places the host over the whole of its parent and the rosettes on it.
+// Laid out anew, each rosette is cleared and its ring fills anew, going on
+// from the same counter.
+void LayOut(Host& h, PatternSettings& settings, StepRunner& runner) {
+    // No step may draw on a device context that goes.
+    runner.ClearRosettes();
+    ReleaseAreas(h);
+    RECT parent{};
+    GetWindowRect(h.Parent, &parent);
+    h.ParentRect = parent;
+    h.Monitors = CurrentMonitors();
+    RECT now{};
+    GetClientRect(h.Window, &now);
+    if (now.right != parent.right - parent.left || now.bottom != parent.bottom - parent.top)
+        SetWindowPos(h.Window, nullptr, 0, 0, parent.right - parent.left, parent.bottom - parent.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    h.Areas = AreasOf(h, settings, runner);
+    RECT client{};
+    GetClientRect(h.Window, &client);
+    h.ShowsAll = h.Areas.size() == 1 && EqualRect(&h.Areas.front().Shown, &client) != FALSE;
+    InvalidateRect(h.Window, nullptr, FALSE);
+}
+
+// Whether the parent or the monitors differ from what the host was laid out for.
+bool DeskChanged(const Host& h) {
+    RECT parent{};
+    GetWindowRect(h.Parent, &parent);
+    return !EqualRect(&parent, &h.ParentRect) || (h.Use == HostUse::Wallpaper && CurrentMonitors() != h.Monitors);
+}
+
 LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    Host& h = TheHost;
     switch (msg) {
     case WM_CLOSE:
     case WM_DESTROY:
@@ -34,13 +157,14 @@ LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         PostMessageA(hwnd, WM_QUIT, 0, 0);
         break;
     case WM_PAINT:
-        // Every repaint clears the whole drawing area at the next step.
-        if (HostThread) HostThread->SetRepaintRect(HostRect);
-        if (!DrawnPartIsAll) {
-            // What lies beyond the drawing area is black at once.
+        // Every repaint clears each rosette's whole area at the next step.
+        if (h.Thread)
+            for (HostArea& a : h.Areas) h.Thread->Rosettes().SetRepaintRect(a.Canvas.get(), a.Area);
+        if (!h.ShowsAll) {
+            // What no rosette covers is black at once.
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
-            ExcludeClipRect(dc, DrawnPart.left, DrawnPart.top, DrawnPart.right, DrawnPart.bottom);
+            for (const HostArea& a : h.Areas) ExcludeClipRect(dc, a.Shown.left, a.Shown.top, a.Shown.right, a.Shown.bottom);
             FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
             EndPaint(hwnd, &ps);
             return 0;
@@ -50,22 +174,6 @@ LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         break;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
-}
-
-// The primary monitor's part of the host, in its client coordinates: the
-// desktop spans every monitor, and the rosette belongs in the middle of the
-// one with the taskbar. With one monitor, or when the host does not reach
-// the primary monitor, that is the whole host.
-RECT PrimaryPart(HWND host) {
-    RECT client{};
-    GetClientRect(host, &client);
-    MONITORINFO primary{};
-    primary.cbSize = sizeof primary;
-    if (!GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &primary)) return client;
-    RECT part = primary.rcMonitor;
-    MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&part), 2);
-    RECT inside{};
-    return IntersectRect(&inside, &part, &client) ? inside : client;
 }
 
 // The desktop shows its own wallpaper and icons again where the rosette was.
@@ -79,7 +187,7 @@ void RepaintDesktop(HWND parentWindow) {
 
 }  // namespace
 
-void RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use) {
+void RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use, HWND applicationWindow) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA wc{};
     wc.style = CS_PARENTDC;
@@ -90,47 +198,45 @@ void RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use) {
 
     RECT parent{};
     GetWindowRect(parentWindow, &parent);
-    HostRect = Rect{0, 0, parent.right - parent.left, parent.bottom - parent.top};
-
-    HWND host = CreateWindowExA(0, kHostClass, kHostTitle, WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0, HostRect.Right,
-                                HostRect.Bottom, parentWindow, nullptr, instance, nullptr);
+    HWND host = CreateWindowExA(0, kHostClass, kHostTitle, WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0,
+                                parent.right - parent.left, parent.bottom - parent.top, parentWindow, nullptr,
+                                instance, nullptr);
     if (!host) return;
 
-    HDC dc = GetDC(host);
-    GetClientRect(host, &DrawnPart);
-    if (use == HostUse::Wallpaper) DrawnPart = PrimaryPart(host);
-    DrawnPartIsAll = DrawnPart.left == 0 && DrawnPart.top == 0 && DrawnPart.right == HostRect.Right &&
-                     DrawnPart.bottom == HostRect.Bottom;
-    if (!DrawnPartIsAll) {
-        // The steps draw at (0, 0) of an area of the primary monitor's size.
-        SetViewportOrgEx(dc, DrawnPart.left, DrawnPart.top, nullptr);
-        HostRect = Rect{0, 0, DrawnPart.right - DrawnPart.left, DrawnPart.bottom - DrawnPart.top};
-        IntersectClipRect(dc, 0, 0, HostRect.Right, HostRect.Bottom);
-    }
-    auto canvas = std::make_unique<GdiCanvas>(dc);
-    HostThread = TSaverThread::Create(settings, canvas.get(), HostRect);
+    Host& h = TheHost;
+    h.Window = host;
+    h.Parent = parentWindow;
+    h.Use = use;
+    h.Thread = TSaverThread::Create(settings, [&](StepRunner& runner) { LayOut(h, settings, runner); });
+    // The application window tells the host of changes of the desk.
+    SetMainForm(applicationWindow, host);
 
     const UINT_PTR parentCheck = SetTimer(nullptr, 0, kParentCheckMs, nullptr);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        if (msg.message == WM_TIMER && !msg.hwnd && msg.wParam == parentCheck) {
-            if (!IsWindow(parentWindow) || !IsWindow(host)) break;
+        const bool look = msg.message == WM_TIMER && !msg.hwnd && msg.wParam == parentCheck;
+        if (look && (!IsWindow(parentWindow) || !IsWindow(host))) break;
+        if (look || (msg.message == WM_DESK_CHANGED && msg.hwnd == host)) {
+            if (DeskChanged(h)) LayOut(h, settings, h.Thread->Rosettes());
             continue;
         }
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
     KillTimer(nullptr, parentCheck);
+    SetMainForm(applicationWindow, nullptr);
 
     // No step runs after the loop: the thread is told to stop, and a step it
-    // still asks for draws nothing, so the canvas can go now.
-    HostThread->Terminate();
-    HostThread.reset();
-    canvas.reset();
+    // still asks for draws nothing, so the canvases can go now.
+    h.Thread->Terminate();
+    h.Thread->Rosettes().ClearRosettes();
+    h.Thread.reset();
+    ReleaseAreas(h);
     if (use == HostUse::Wallpaper) {
         if (IsWindow(host)) DestroyWindow(host);
         RepaintDesktop(parentWindow);
     }
+    h = Host{};
 }
 
 }  // namespace vireska

@@ -96,9 +96,9 @@ int Run() {
     case RunMode::Hosted:
         // The shell is asked for its place behind the icons only now that this start draws.
         if (role.OnDesktop) {
-            if (HWND desktop = WallpaperParent()) RunHostWindow(desktop, settings, HostUse::Wallpaper);
+            if (HWND desktop = WallpaperParent()) RunHostWindow(desktop, settings, HostUse::Wallpaper, appWindow);
         } else if (parentWindow) {
-            RunHostWindow(parentWindow, settings, HostUse::Preview);
+            RunHostWindow(parentWindow, settings, HostUse::Preview, appWindow);
         }
         break;
     case RunMode::PasswordChange:

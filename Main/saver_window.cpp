@@ -2,9 +2,11 @@
 
 #include <memory>
 
+#include "application_window.h"
+#include "desk_monitors.h"
 #include "gdi_canvas.h"
-#include "monitor_covers.h"
 #include "password.h"
+#include "saver_desk.h"
 #include "saver_thread.h"
 #include "window_names.h"
 
@@ -12,15 +14,13 @@ namespace vireska {
 
 namespace {
 
-// Repaint areas this high or higher are not cleared.
-constexpr int32_t kRepaintLimit = 470;
-
 struct SaverForm {
     PatternSettings* Settings = nullptr;
     StorePosition Store;
     std::unique_ptr<GdiCanvas> Canvas;
     std::shared_ptr<TSaverThread> Thread;
     PointerCounter Pointer;
+    POINT LastPointer{};  // where the pointer was last seen, on the screen
     bool SystemTaken = false;  // the screen-saver flag set and the pointer hidden
 };
 
@@ -55,6 +55,7 @@ void GiveSystemBack(SaverForm& form) {
 // Stops the drawing and gives the system its state back.
 void StopDrawing(SaverForm& form) {
     if (form.Thread) {
+        ForgetRosettes();
         form.Thread->Terminate();
         form.Thread.reset();
     }
@@ -66,7 +67,7 @@ void StopDrawing(SaverForm& form) {
 void CloseSaver(HWND hwnd, SaverForm& form) {
     const int32_t position = form.Settings->StepCounter;
     StopDrawing(form);
-    RemoveCovers();
+    RemoveMonitorWindows();
     ShowWindow(hwnd, SW_HIDE);
     if (form.Store) form.Store(position);
     DestroyWindow(hwnd);
@@ -77,13 +78,26 @@ void CloseRequest(HWND hwnd, SaverForm& form) {
     if (VerifyPassword(hwnd)) CloseSaver(hwnd, form);
 }
 
+// The saver window on the primary monitor, a window on every other one, and
+// the rosettes that the setting asks for on them.
+void PlaceOnDesk(HWND hwnd, SaverForm& form, StepRunner& runner) {
+    PlaceSaverDesk(hwnd, form.Canvas.get(), CurrentMonitors(), &runner, form.Settings->Monitors);
+}
+
 void FormShow(HWND hwnd, SaverForm& form) {
     if (form.Thread) return;
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    form.Thread = TSaverThread::Create(*form.Settings, form.Canvas.get(), Rect{0, 0, rc.right, rc.bottom});
+    form.Thread = TSaverThread::Create(*form.Settings, [&](StepRunner& runner) { PlaceOnDesk(hwnd, form, runner); });
     if (form.Settings->FineDelay == 0) form.Thread->SetPriority(THREAD_PRIORITY_HIGHEST);
-    CoverOtherMonitors(hwnd, GetWindow(hwnd, GW_OWNER));
+}
+
+// A pointer move counts only where the pointer really moved: the system
+// reports one to a window shown, moved or placed under a still pointer.
+bool PointerMoved(HWND hwnd, SaverForm& form, LPARAM lp) {
+    POINT at{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+    ClientToScreen(hwnd, &at);
+    if (at.x == form.LastPointer.x && at.y == form.LastPointer.y) return false;
+    form.LastPointer = at;
+    return true;
 }
 
 LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -92,24 +106,27 @@ LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE:
         TakeSystem(*form);
         form->Canvas = std::make_unique<GdiCanvas>(GetDC(hwnd));
+        GetCursorPos(&form->LastPointer);
         return 0;
     case WM_SHOWWINDOW:
         if (wp) FormShow(hwnd, *form);
         break;
     case WM_ERASEBKGND:
         return 0;  // never paint over the drawing
-    case WM_DISPLAYCHANGE:
-        // Monitors came or went: cover the ones there are now.
-        if (form->Thread) CoverOtherMonitors(hwnd, GetWindow(hwnd, GW_OWNER));
-        break;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
-        const Rect area{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom};
-        if (form->Thread && area.Bottom - area.Top < kRepaintLimit) form->Thread->SetRepaintRect(area);
+        Repainted(hwnd, ps.rcPaint);
         EndPaint(hwnd, &ps);
         return 0;
     }
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        // Log-off, restart, shut-down: the saver ends as on a key, and its
+        // position is kept for the next run.
+        if (wp && form->Thread) CloseSaver(hwnd, *form);
+        return 0;
     case WM_SETCURSOR:
         SetCursor(nullptr);  // no pointer over the saver
         return TRUE;
@@ -125,6 +142,8 @@ LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         CloseRequest(hwnd, *form);
         return 0;
     case WM_MOUSEMOVE:
+        if (PointerMoved(hwnd, *form, lp) && form->Pointer.Event(SecondOfDay())) CloseRequest(hwnd, *form);
+        return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
@@ -137,12 +156,15 @@ LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         DestroyWindow(hwnd);
         return 0;
     case WM_DESTROY:
-        RemoveCovers();
         StopDrawing(*form);
+        RemoveMonitorWindows();
         form->Canvas.reset();
         PostQuitMessage(0);
         return 0;
     default:
+        // Monitors came or went, or changed their resolution, scale or work
+        // area: the windows and the rosettes follow, from the same counter.
+        if (IsDeskChange(msg, wp) && form->Thread) PlaceOnDesk(hwnd, *form, form->Thread->Rosettes());
         break;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);

@@ -2,7 +2,9 @@
 // paced saver (msDelay 0, Delay 0) against a loop that draws the same steps
 // directly on the same window, and the main thread's share of the time; then
 // the paced saver at msDelay 5, 10, 20 and 50 against the most that pause
-// allows (1000 / msDelay steps a second), and the same pause made by Sleep.
+// allows (1000 / msDelay steps a second), and the same pause made by Sleep;
+// on a desk of several monitors, last, the paced saver at msDelay 5 with a
+// rosette on every monitor, each in a window of its own.
 // Run by hand: wine vireska-pacing-bench.exe [seconds]
 #include <windows.h>
 
@@ -10,7 +12,9 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
+#include "desk_monitors.h"
 #include "gdi_canvas.h"
 #include "pattern.h"
 #include "saver_thread.h"
@@ -125,5 +129,35 @@ int main(int argc, char** argv) {
         std::printf("%7d  %7.0f  %11.0f  %10.0f\n", ms, 1000.0 / ms, timedRate, sleptRate);
     }
     DestroyWindow(hwnd);
+
+    const DeskMonitors desk = CurrentMonitors();
+    if (desk.Rects.size() < 2) return 0;
+    // A window on every monitor and a rosette of its size in each, as the saver's "every monitor".
+    std::vector<HWND> windows;
+    std::vector<std::unique_ptr<GdiCanvas>> canvases;
+    PatternSettings every = Settings(5);
+    QueryPerformanceCounter(&t0);
+    auto pacer = TSaverThread::Create(every, [&](StepRunner& runner) {
+        for (const Rect& m : desk.Rects) {
+            const int32_t mw = m.Right - m.Left, mh = m.Bottom - m.Top;
+            windows.push_back(CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "bench", WS_POPUP | WS_VISIBLE, m.Left,
+                                              m.Top, mw, mh, nullptr, nullptr, wc.hInstance, nullptr));
+            canvases.push_back(std::make_unique<GdiCanvas>(GetDC(windows.back())));
+            runner.AddRosette(mw, mh, {{canvases.back().get(), Rect{0, 0, mw, mh}}});
+        }
+    });
+    while (elapsed() < seconds) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT | QS_SENDMESSAGE);
+        Pump();
+    }
+    pacer->Terminate();
+    const double everyRate = (every.StepCounter - 100000) / elapsed();
+    pacer->Rosettes().ClearRosettes();
+    pacer.reset();
+    std::printf("msDelay 5 with a rosette on each of %zu monitors:", desk.Rects.size());
+    for (const Rect& m : desk.Rects) std::printf(" %dx%d", m.Right - m.Left, m.Bottom - m.Top);
+    std::printf(": %.0f steps/s (at most 200)\n", everyRate);
+    canvases.clear();
+    for (HWND w : windows) DestroyWindow(w);
     return 0;
 }

@@ -13,6 +13,7 @@ struct Rect {
     friend bool operator==(const Rect& a, const Rect& b) {
         return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
     }
+    friend bool operator!=(const Rect& a, const Rect& b) { return !(a == b); }
 };
 
 // Windows COLORREF: red in the low byte.

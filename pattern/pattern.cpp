@@ -22,16 +22,36 @@ inline int32_t Wave(int32_t n, long double divisor) {
     return Round32(std::sin(Per(n, divisor)) * 127.0L + 128.0L);
 }
 
-// The pass over one slot: Corners lines turned about the centre by the angle step.
-void Pass(const PatternSettings& ps, const LineSlot& slot, float sigma, int32_t cx, int32_t cy,
-          Canvas& canvas, bool draw) {
+// The pass over one slot: Corners lines turned about the centre by the angle
+// step. With `trig` of the same angles, its sines and cosines are taken from
+// there; otherwise they are evaluated, and kept in `trig` when it is given.
+void Pass(const PatternSettings& ps, const LineSlot& slot, float sigma, int32_t cx, int32_t cy, Canvas& canvas,
+          bool draw, StepTrig::Pass* trig) {
     const long double rho = slot.Radius;
     const long double h = slot.HalfLength;
+    const bool replay = trig && trig->Valid && trig->Position == slot.PositionAngle &&
+                        trig->Direction == slot.DirectionAngle;
+    const bool record = trig && !replay;
+    if (record) {
+        trig->Valid = true;
+        trig->Position = slot.PositionAngle, trig->Direction = slot.DirectionAngle;
+        trig->Values.clear();
+    }
+    size_t i = 0;
     ForEachLine(ps, slot, sigma, [&](float alpha, float beta) {
-        const int32_t mx = Round32(std::cos(static_cast<long double>(alpha)) * rho);
-        const int32_t my = Round32(std::sin(static_cast<long double>(alpha)) * rho);
-        const int32_t dx = Round32(std::cos(static_cast<long double>(beta)) * h);
-        const int32_t dy = Round32(std::sin(static_cast<long double>(beta)) * h);
+        long double ca, sa, cb, sb;
+        if (replay) {
+            ca = trig->Values[i], sa = trig->Values[i + 1], cb = trig->Values[i + 2], sb = trig->Values[i + 3];
+            i += 4;
+        } else {
+            ca = std::cos(static_cast<long double>(alpha)), sa = std::sin(static_cast<long double>(alpha));
+            cb = std::cos(static_cast<long double>(beta)), sb = std::sin(static_cast<long double>(beta));
+            if (record) trig->Values.insert(trig->Values.end(), {ca, sa, cb, sb});
+        }
+        const int32_t mx = Round32(ca * rho);
+        const int32_t my = Round32(sa * rho);
+        const int32_t dx = Round32(cb * h);
+        const int32_t dy = Round32(sb * h);
         const int32_t px = Add32(Add32(mx, dx), cx), py = Add32(Add32(my, dy), cy);
         const int32_t qx = Add32(Sub32(mx, dx), cx), qy = Add32(Sub32(my, dy), cy);
         canvas.MoveTo(px, py);
@@ -84,6 +104,7 @@ PatternSettings DerivePattern(const PatternInput& in, uint32_t seed) {
     // (one line per pass) rather than a fault.
     ps.AngleStep = Store32(6.28318530718L / static_cast<long double>(in.EckenZahl));
     ps.ZoomFactor = Store32(static_cast<long double>(static_cast<float>(in.Zoom)) * 0.1L);
+    ps.Monitors = MonitorModeOf(in.Monitors);
     ps.ContinueAt = in.continue_ == 0 ? RandomStart(seed) : in.continueat;
     ps.StepCounter = ps.ContinueAt;
     return ps;
@@ -94,7 +115,7 @@ int32_t NextCounter(int32_t stepCounter) {
     return n == kCounterWrap ? 0 : n;
 }
 
-void malen(PatternSettings& ps, RosetteState& st, Canvas& canvas, int32_t width, int32_t height) {
+void malen(PatternSettings& ps, RosetteState& st, Canvas& canvas, int32_t width, int32_t height, StepTrig* trig) {
     const int32_t cx = Div32(width, 2), cy = Div32(height, 2);
     // The configured length means pixels on an area 480 pixels high.
     if (ps.FirstStep)
@@ -133,11 +154,12 @@ void malen(PatternSettings& ps, RosetteState& st, Canvas& canvas, int32_t width,
 
     int32_t red = Wave(n, 38.0L), green = Wave(n, 28.0L), blue = Wave(n, 18.0L);
     const LineSlot& tail = st.LineRing[st.RingTail];
-    for (float sigma : {-1.0f, 1.0f}) {
+    for (int half = 0; half < 2; ++half) {
+        const float sigma = half == 0 ? -1.0f : 1.0f;
         canvas.SetPen(MakeColor(red, green, blue));
-        Pass(ps, slot, sigma, cx, cy, canvas, true);
+        Pass(ps, slot, sigma, cx, cy, canvas, true, trig ? &trig->Passes[2 * half] : nullptr);
         canvas.SetPen(0);
-        Pass(ps, tail, sigma, cx, cy, canvas, ps.EraseMode == 1);
+        Pass(ps, tail, sigma, cx, cy, canvas, ps.EraseMode == 1, trig ? &trig->Passes[2 * half + 1] : nullptr);
         if (ps.SpinMode == 1) {
             red = Wave(n, 5.0L), green = Wave(n, 6.0L), blue = Wave(n, 7.0L);
         } else if (ps.SpinMode == 2) {
@@ -146,24 +168,116 @@ void malen(PatternSettings& ps, RosetteState& st, Canvas& canvas, int32_t width,
     }
 }
 
-StepRunner::StepRunner(PatternSettings& ps, Canvas* canvas, const Rect& area)
-    : Settings(ps),
-      Canvas_(canvas),
-      RepaintRect(area),  // the first step paints the whole area black
-      AreaWidth_(Sub32(area.Right, area.Left)),
-      AreaHeight_(Sub32(area.Bottom, area.Top)) {}
+void FanOutCanvas::BeginStep(int32_t n) {
+    for (Canvas* t : Targets) t->BeginStep(n);
+}
+void FanOutCanvas::SetPen(ColorRef color) {
+    for (Canvas* t : Targets) t->SetPen(color);
+}
+void FanOutCanvas::MoveTo(int32_t x, int32_t y) {
+    for (Canvas* t : Targets) t->MoveTo(x, y);
+}
+void FanOutCanvas::LineTo(int32_t x, int32_t y) {
+    for (Canvas* t : Targets) t->LineTo(x, y);
+}
+void FanOutCanvas::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    for (Canvas* t : Targets) t->Rectangle(left, top, right, bottom);
+}
+void FanOutCanvas::FillBlack(const Rect& r) {
+    for (Canvas* t : Targets) t->FillBlack(r);
+}
+
+StepRunner::StepRunner(PatternSettings& ps) : Settings(ps), Configured(ps) {}
+
+StepRunner::StepRunner(PatternSettings& ps, Canvas* canvas, const Rect& area) : StepRunner(ps) {
+    const int32_t w = Sub32(area.Right, area.Left), h = Sub32(area.Bottom, area.Top);
+    AddRosette(w, h, {View{canvas, Rect{0, 0, w, h}}});
+}
+
+void StepRunner::AddRosette(int32_t width, int32_t height, std::vector<View> views) {
+    auto r = std::make_unique<Rosette>();
+    r->Width = width, r->Height = height;
+    r->Own = Configured;
+    std::vector<Canvas*> targets;
+    for (const View& v : views) {
+        r->Repaint.push_back(v.Area);  // the first step paints the whole view black
+        if (v.Target) targets.push_back(v.Target);
+    }
+    r->Views = std::move(views);
+    if (targets.size() == 1) {
+        r->Target = targets.front();
+    } else if (targets.size() > 1) {
+        r->Fan = std::make_unique<FanOutCanvas>(targets);
+        r->Target = r->Fan.get();
+    }
+    Rosettes.push_back(std::move(r));
+}
+
+void StepRunner::ClearRosettes() { Rosettes.clear(); }
+
+void StepRunner::SetRepaintRect(const Rect& r) {
+    if (!Rosettes.empty() && !Rosettes.front()->Repaint.empty()) Rosettes.front()->Repaint.front() = r;
+}
+
+void StepRunner::SetRepaintRect(Canvas* target, const Rect& r) {
+    for (auto& rosette : Rosettes)
+        for (size_t i = 0; i < rosette->Views.size(); ++i)
+            if (rosette->Views[i].Target == target) rosette->Repaint[i] = r;
+}
+
+const Rect& StepRunner::PendingRepaint() const {
+    static const Rect kNone{};
+    return Rosettes.empty() || Rosettes.front()->Repaint.empty() ? kNone : Rosettes.front()->Repaint.front();
+}
+
+int32_t StepRunner::AreaWidth() const { return Rosettes.empty() ? 0 : Rosettes.front()->Width; }
+int32_t StepRunner::AreaHeight() const { return Rosettes.empty() ? 0 : Rosettes.front()->Height; }
+
+bool StepRunner::HasCanvas() const {
+    for (const auto& r : Rosettes)
+        if (r->Target) return true;
+    return false;
+}
+
+void StepRunner::Repaint(Rosette& r) {
+    for (size_t i = 0; i < r.Views.size(); ++i) {
+        if (r.Views[i].Target) r.Views[i].Target->FillBlack(r.Repaint[i]);
+        r.Repaint[i] = Rect{};
+    }
+}
 
 void StepRunner::ScrRepaint() {
-    Canvas_->FillBlack(RepaintRect);
-    RepaintRect = Rect{};
+    for (auto& r : Rosettes) Repaint(*r);
 }
 
 void StepRunner::AStep() {
-    if (!Canvas_) return;
-    Canvas_->BeginStep(NextCounter(Settings.StepCounter));
-    ScrRepaint();
-    malen(Settings, State, *Canvas_, AreaWidth_, AreaHeight_);
+    if (!HasCanvas()) return;
+    const int32_t before = Settings.StepCounter;
+    int32_t after = before;
+    // With several rosettes, the first one's sines and cosines serve the others.
+    StepTrig* trig = Rosettes.size() > 1 ? &Trig : nullptr;
+    Trig.Forget();
+    for (auto& r : Rosettes) {
+        if (!r->Target) continue;
+        for (const View& v : r->Views)
+            if (v.Target) v.Target->BeginStep(NextCounter(before));
+        Repaint(*r);
+        // Every rosette draws the same counter value.
+        r->Own.StepCounter = before;
+        malen(r->Own, r->State, *r->Target, r->Width, r->Height, trig);
+        r->Own.FirstStep = false;
+        after = r->Own.StepCounter;
+    }
+    Settings.StepCounter = after;
     Settings.FirstStep = false;
+    // The record shows the first rosette's drawing state: with one rosette,
+    // the scaled length and the ring head are its own, as they always were.
+    for (const auto& r : Rosettes) {
+        if (!r->Target) continue;
+        Settings.LineLength = r->Own.LineLength;
+        Settings.RingHead = r->Own.RingHead;
+        break;
+    }
 }
 
 }  // namespace vireska

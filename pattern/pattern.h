@@ -3,8 +3,11 @@
 // size of the area, so a run can be resumed or replayed exactly.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "canvas.h"
+#include "desk.h"
 #include "numeric.h"
 
 namespace vireska {
@@ -31,6 +34,7 @@ struct PatternSettings {
     int32_t AutoLength = 0;    // exactly 1: the length swings with the counter
     float ZoomFactor = 0.0f;   // midpoint radius reaches (height div 2) * ZoomFactor
     int32_t ContinueAt = 0;    // start value of StepCounter
+    MonitorMode Monitors = MonitorMode::EveryMonitor;  // where the rosette goes on a desk of several monitors
 
     float AngleStep = 0.0f;
     int32_t StepCounter = 0;
@@ -45,6 +49,7 @@ struct PatternInput {
     int32_t Delay = 0, msDelay = 5, LinZahl = 200, EckenZahl = 7, LinLaenge = 25;
     int32_t Spinit = 2, Erase = 1, AutoLength = 1, Zoom = 15;
     int32_t continueat = 0, continue_ = 0;
+    int32_t Monitors = 1;
 };
 inline constexpr PatternInput kMissingFileInput{};
 
@@ -92,33 +97,105 @@ void ForEachLine(const PatternSettings& ps, const LineSlot& slot, float sigma, F
 // The counter value the next step will draw.
 int32_t NextCounter(int32_t stepCounter);
 
-// Draws one step on `canvas`, an area of `width` x `height` pixels.
-void malen(PatternSettings& ps, RosetteState& st, Canvas& canvas, int32_t width, int32_t height);
+// The sines and cosines of the lines of a step's four passes, kept for the
+// other rosettes of the same step: every monitor's rosette draws line sets
+// of the same angles (only radii and lengths differ with the monitor's size),
+// so only the first one evaluates them. A pass whose slot has other angles
+// (a rosette laid out anew has empty slots) evaluates its own.
+struct StepTrig {
+    struct Pass {
+        bool Valid = false;
+        float Position = 0.0f, Direction = 0.0f;
+        std::vector<long double> Values;  // cos alpha, sin alpha, cos beta, sin beta for each line
+    };
+    Pass Passes[4];  // (sigma -1, +1) x (the new line set, the erased one)
+    void Forget() {
+        for (Pass& p : Passes) p.Valid = false;
+    }
+};
 
-// The platform-free half of the drawing thread: the canvas, the area and the
-// pending repaint rectangle, and the step that clears it and draws.
+// Draws one step on `canvas`, an area of `width` x `height` pixels; with
+// `trig`, the angles' sines and cosines are taken from it where it has them
+// and left there for the rosettes after this one.
+void malen(PatternSettings& ps, RosetteState& st, Canvas& canvas, int32_t width, int32_t height,
+           StepTrig* trig = nullptr);
+
+// Draws every operation on each of several canvases: one rosette that
+// several monitors show, each canvas placing it where its monitor has it.
+class FanOutCanvas : public Canvas {
+public:
+    explicit FanOutCanvas(std::vector<Canvas*> targets) : Targets(std::move(targets)) {}
+    void BeginStep(int32_t n) override;
+    void SetPen(ColorRef color) override;
+    void MoveTo(int32_t x, int32_t y) override;
+    void LineTo(int32_t x, int32_t y) override;
+    void Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    void FillBlack(const Rect& r) override;
+
+private:
+    std::vector<Canvas*> Targets;
+};
+
+// The platform-free half of the drawing thread: the rosettes it draws, all
+// from the one step counter of the process's PatternSettings, each on the
+// canvases that show it, and what each canvas has to clear at the next step.
+// With one rosette on one canvas it is the single drawing of a window.
 class StepRunner {
 public:
+    // A canvas that shows a rosette, or a part of it: `Area` is that part in
+    // the rosette's coordinates (the canvas maps them to where the part is
+    // shown); the rosette's first step clears it.
+    struct View {
+        Canvas* Target = nullptr;
+        Rect Area;
+    };
+
+    // No rosette yet: AddRosette adds them.
+    explicit StepRunner(PatternSettings& ps);
+    // One rosette of the area's size on one canvas; the area's top-left is 0, 0.
     StepRunner(PatternSettings& ps, Canvas* canvas, const Rect& area);
 
-    void SetRepaintRect(const Rect& r) { RepaintRect = r; }
-    const Rect& PendingRepaint() const { return RepaintRect; }
-    int32_t AreaWidth() const { return AreaWidth_; }
-    int32_t AreaHeight() const { return AreaHeight_; }
-    bool HasCanvas() const { return Canvas_ != nullptr; }
+    // A rosette of `width` x `height` that `views` show. It starts as the
+    // settings did when the runner was made (its ring empty, its line length
+    // still to be scaled to its height) and goes on from the runner's counter.
+    void AddRosette(int32_t width, int32_t height, std::vector<View> views);
+    // The rosettes go; the counter stays.
+    void ClearRosettes();
+    int RosetteCount() const { return static_cast<int>(Rosettes.size()); }
 
-    // Fills the pending repaint rectangle black and clears it.
+    // The area to fill black at the next step, in the rosette's coordinates,
+    // on the view whose canvas is `target`; without a target, on the first
+    // view of the first rosette.
+    void SetRepaintRect(const Rect& r);
+    void SetRepaintRect(Canvas* target, const Rect& r);
+    const Rect& PendingRepaint() const;
+    int32_t AreaWidth() const;
+    int32_t AreaHeight() const;
+    // Whether any rosette has a canvas to draw on.
+    bool HasCanvas() const;
+
+    // Fills every pending repaint area black and clears it.
     void ScrRepaint();
-    // ScrRepaint, then malen, then FirstStep is cleared.
+    // For each rosette: its views' repaint areas, then malen; the counter
+    // goes on by one; then FirstStep is cleared.
     void AStep();
 
 private:
+    struct Rosette {
+        int32_t Width = 0, Height = 0;
+        PatternSettings Own;  // its scaled length and ring head; the counter is the runner's
+        RosetteState State;
+        std::vector<View> Views;
+        std::vector<Rect> Repaint;  // per view
+        std::unique_ptr<FanOutCanvas> Fan;  // with several views
+        Canvas* Target = nullptr;  // what malen draws on
+    };
+    void Repaint(Rosette& r);
+
     PatternSettings& Settings;
-    RosetteState State;
-    Canvas* Canvas_;
-    Rect RepaintRect;
-    int32_t AreaWidth_;
-    int32_t AreaHeight_;
+    PatternSettings Configured;  // as the settings were when the runner was made
+    std::vector<std::unique_ptr<Rosette>> Rosettes;
+    StepTrig Trig;  // shared by the rosettes of a step
 };
 
 }  // namespace vireska

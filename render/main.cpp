@@ -39,7 +39,7 @@ using namespace vireska;
 
 constexpr const char* kUsage =
     "usage: vireska-render [--ini PATH | --preset NAME|N] [--start N] [--size WxH] [--steps K] [--png FILE] "
-    "[--trace FILE|-] [--settings] [--list-presets]";
+    "[--part X,Y,WxH] [--trace FILE|-] [--settings] [--list-presets]";
 
 // The largest picture the tool draws: 2^28 pixels (1 GiB of canvas).
 constexpr int64_t kMaxPixels = int64_t{1} << 28;
@@ -51,7 +51,8 @@ struct Options {
     int32_t width = 1024, height = 768;
     int64_t steps = 1000;
     std::optional<std::string> png, trace;
-    bool settings = false;  // print the values read and stop
+    std::optional<Rect> part;  // the part of the picture that the PNG holds
+    bool settings = false;     // print the values read and stop
 };
 
 // An error ends the run through main, so that every output still open
@@ -120,6 +121,19 @@ Options ParseArguments(int argc, char** argv) {
             o.steps = *k;
         } else if (arg == "--png") {
             o.png = value();
+        } else if (arg == "--part") {
+            // X,Y,WxH: what one monitor of a desk shows of a rosette drawn across several.
+            const std::string v = value();
+            const size_t c1 = v.find(','), c2 = c1 == std::string::npos ? c1 : v.find(',', c1 + 1);
+            const size_t x = c2 == std::string::npos ? c2 : v.find_first_of("xX", c2);
+            std::optional<int64_t> px, py, pw, ph;
+            if (x != std::string::npos) {
+                px = ParseInteger(v.substr(0, c1), 0, 1 << 20), py = ParseInteger(v.substr(c1 + 1, c2 - c1 - 1), 0, 1 << 20);
+                pw = ParseInteger(v.substr(c2 + 1, x - c2 - 1), 1, 1 << 20), ph = ParseInteger(v.substr(x + 1), 1, 1 << 20);
+            }
+            if (!px || !py || !pw || !ph) Fail("--part needs X,Y,WxH with whole numbers X, Y >= 0 and W, H >= 1, not '" + v + "'");
+            o.part = Rect{static_cast<int32_t>(*px), static_cast<int32_t>(*py), static_cast<int32_t>(*px + *pw),
+                          static_cast<int32_t>(*py + *ph)};
         } else if (arg == "--trace") {
             o.trace = value();
         } else if (arg == "--settings") {
@@ -136,6 +150,9 @@ Options ParseArguments(int argc, char** argv) {
     }
     if (!o.png && !o.trace && !o.settings) Fail("nothing to write: give --png FILE and/or --trace FILE, or --settings");
     if (o.ini && o.preset) Fail("--ini and --preset both name the settings: give one of them");
+    if (o.part && !o.png) Fail("--part goes with --png");
+    if (o.part && (o.part->Right > o.width || o.part->Bottom > o.height))
+        Fail("--part reaches beyond the picture of --size " + std::to_string(o.width) + "x" + std::to_string(o.height));
     return o;
 }
 
@@ -183,6 +200,7 @@ private:
 PatternInput PresetInput(int index) {
     SettingValues dialog;
     dialog[kBoxIndex] = index;
+    dialog[kMonitors] = kSettingKeys[kMonitors].Default;  // a preset does not carry it
     for (int k = 0; k < kPresetFields; ++k) dialog[kPresetFieldSettings[k]] = kFactoryPresets[index].Values[k];
     MemoryProfile profile;
     const std::string path = "vireska.ini";
@@ -211,15 +229,19 @@ void PrintSettings(const PatternInput& in) {
     for (SettingId id : kReaderKeys) std::printf("%s=%d\n", kSettingKeys[id].Name, InputField(in, id));
 }
 
-bool WritePng(const SoftCanvas& canvas, const std::string& path) {
-    std::vector<unsigned char> rgb(static_cast<size_t>(canvas.Width()) * canvas.Height() * 3);
+// The picture, or the part of it given.
+bool WritePng(const SoftCanvas& canvas, const Rect& part, const std::string& path) {
+    const int32_t w = part.Right - part.Left, h = part.Bottom - part.Top;
+    std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
     size_t i = 0;
-    for (ColorRef c : canvas.Data()) {
-        rgb[i++] = static_cast<unsigned char>(c & 0xFF);
-        rgb[i++] = static_cast<unsigned char>((c >> 8) & 0xFF);
-        rgb[i++] = static_cast<unsigned char>((c >> 16) & 0xFF);
-    }
-    return stbi_write_png(path.c_str(), canvas.Width(), canvas.Height(), 3, rgb.data(), canvas.Width() * 3) != 0;
+    for (int32_t y = part.Top; y < part.Bottom; ++y)
+        for (int32_t x = part.Left; x < part.Right; ++x) {
+            const ColorRef c = canvas.Pixel(x, y);
+            rgb[i++] = static_cast<unsigned char>(c & 0xFF);
+            rgb[i++] = static_cast<unsigned char>((c >> 8) & 0xFF);
+            rgb[i++] = static_cast<unsigned char>((c >> 16) & 0xFF);
+        }
+    return stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3) != 0;
 }
 
 int Run(int argc, char** argv) {
@@ -263,7 +285,8 @@ int Run(int argc, char** argv) {
     if (traceFile) traceFile->Commit();
     if (pngFile) {
         pngFile->CloseStream();
-        if (!WritePng(*picture, pngFile->TempPath())) Fail("cannot write " + *o.png);
+        if (!WritePng(*picture, o.part.value_or(Rect{0, 0, o.width, o.height}), pngFile->TempPath()))
+            Fail("cannot write " + *o.png);
         pngFile->Commit();
         std::printf("%s\n", o.png->c_str());
     }

@@ -31,6 +31,8 @@ const SettingKey kSettingKeys[kSettingCount] = {
     {"continueat", kDefaults.continueat, std::nullopt, 0, kCounterWrap, 100},
     {"continue", kDefaults.continue_, std::nullopt, 0, 1, 1},
     {"BoxIndex", 0, std::nullopt, -1, 100, 1},
+    // Outside the checksum; what it stands for is MonitorModeOf's to say.
+    {"Monitors", kDefaults.Monitors, std::nullopt, 0, 2, 1},
 };
 
 std::optional<int32_t> ParseIniInteger(const std::string& text) {
@@ -110,6 +112,7 @@ int32_t& InputField(PatternInput& in, SettingId id) {
     case kAutoLength: return in.AutoLength;
     case kZoom: return in.Zoom;
     case kContinueAt: return in.continueat;
+    case kMonitors: return in.Monitors;
     default: return in.continue_;  // kContinue; the other keys never reach the drawing
     }
 }
@@ -139,6 +142,8 @@ SettingValues ApplyLoadRules(SettingValues v, SettingsReader reader) {
         // Both fall back for the geometry; the start-up reader for the delays too.
         for (int id = startUp ? kDelay : kLinZahl; id <= kAutoLength; ++id) v.Values[id] = *kSettingKeys[id].Fallback;
     }
+    // Any value but 0, 1 and 2 is the default.
+    v[kMonitors] = static_cast<int32_t>(MonitorModeOf(v[kMonitors]));
     if (!startUp) return v;
     if (v[kDelay] < 0) v[kDelay] = 0;
     if (v[kMsDelay] < 0) v[kMsDelay] = 0;
@@ -181,8 +186,10 @@ std::optional<std::string> WriteIniSet(Profile& p, const std::string& path, cons
     }
     const int32_t checksum =
         GeometryChecksum(v[kLinZahl], v[kEckenZahl], v[kLinLaenge], v[kSpinit], v[kErase], v[kAutoLength]);
+    // A key that came after the others goes after them: programs that do not know it ignore it.
     if (!write(kRegistrationSection, kVersionKey, kVersionWritten) ||
-        !write(kSettingsSection, kSettingKeys[kIndikator].Name, std::to_string(checksum)))
+        !write(kSettingsSection, kSettingKeys[kIndikator].Name, std::to_string(checksum)) ||
+        !write(kSettingsSection, kSettingKeys[kMonitors].Name, std::to_string(v[kMonitors])))
         return WriteErrorMessage(path);
     return std::nullopt;
 }

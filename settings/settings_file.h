@@ -22,7 +22,7 @@ constexpr int32_t kVersionNumber = (kVersionWritten[0] - '0') * 100 + (kVersionW
 
 enum SettingId {
     kDelay, kMsDelay, kLinZahl, kEckenZahl, kLinLaenge, kSpinit, kErase, kAutoLength, kZoom,
-    kIndikator, kContinueAt, kContinue, kBoxIndex, kSettingCount
+    kIndikator, kContinueAt, kContinue, kBoxIndex, kMonitors, kSettingCount
 };
 
 struct SettingKey {
@@ -87,7 +87,7 @@ SettingValues ApplyLoadRules(SettingValues stored, SettingsReader reader);
 // The keys that reach the drawing, in the reader's order, and the field of
 // the reader's values that each fills.
 constexpr SettingId kReaderKeys[] = {kDelay, kMsDelay, kLinZahl, kEckenZahl, kLinLaenge, kSpinit,
-                                     kErase, kAutoLength, kZoom, kContinueAt, kContinue};
+                                     kErase, kAutoLength, kZoom, kContinueAt, kContinue, kMonitors};
 int32_t& InputField(PatternInput& in, SettingId id);
 int32_t InputField(const PatternInput& in, SettingId id);
 

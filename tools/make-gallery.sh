@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's pictures: docs/screenshot.png, the real 64-bit saver
 # (vireska.scr /s) under Wine on a virtual display a few seconds after its
-# start, and docs/gallery.png, a contact sheet of the 37 factory presets drawn
+# start, docs/monitors-0.png to -2.png, the same on a desk of two monitors in
+# each mode of "Monitors", and docs/gallery.png, a contact sheet of the 37 factory presets drawn
 # by the render tool (each as the saver reads it once the dialog has picked
 # it) after enough steps to show its character, with their names. Installs
 # what is missing and builds what it needs.
@@ -40,4 +41,14 @@ convert "$work/gallery.png" -strip -colors 96 "PNG8:docs/gallery.png"
 shot="$work/screen.png"
 saver_screenshot "$root/build/win64/Main/vireska.scr" "$shot" 8 '[Vireska Settings]\r\ncontinue=1\r\ncontinueat=123400\r\n'
 convert "$shot" -resize 50% -strip -colors 96 "PNG8:docs/screenshot.png"
-ls -l docs/gallery.png docs/screenshot.png
+
+# The saver on a desk of two monitors (1024x768 and 800x600 right of it) in
+# each mode of "Monitors", from the same step, half size.
+for mode in 0 1 2; do
+    VIRESKA_MONITORS=2 saver_screenshot "$root/build/win64/Main/vireska.scr" "$shot" 8 \
+        "[Vireska Settings]\\r\\ncontinue=1\\r\\ncontinueat=123400\\r\\nMonitors=$mode\\r\\n"
+    # Below the second monitor the X screen goes on where no monitor shows it.
+    convert "$shot" -fill black -draw "rectangle 1024,600 1823,767" -resize 50% -strip -colors 96 \
+        "PNG8:docs/monitors-$mode.png"
+done
+ls -l docs/gallery.png docs/screenshot.png docs/monitors-*.png

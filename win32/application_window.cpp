@@ -11,6 +11,10 @@ HWND MainFormOf(HWND applicationWindow) {
 }
 
 LRESULT CALLBACK ApplicationWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (IsDeskChange(msg, wp)) {
+        HWND form = MainFormOf(hwnd);
+        if (form && (GetWindowLongPtrA(form, GWL_STYLE) & WS_CHILD)) PostMessageA(form, WM_DESK_CHANGED, 0, 0);
+    }
     if (msg == WM_SETFOCUS) {
         // Activated (by a second saver start, or when an owned window closed):
         // the keyboard belongs to the main form while it takes input.
@@ -35,6 +39,13 @@ HWND CreateApplicationWindow(const std::string& title) {
     // Never shown, and a tool window besides: no taskbar button in any role.
     return CreateWindowExA(WS_EX_TOOLWINDOW, kAppWindowClass, title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                            instance, nullptr);
+}
+
+bool IsDeskChange(UINT msg, WPARAM wp) {
+#ifndef WM_DPICHANGED
+    constexpr UINT WM_DPICHANGED = 0x02E0;
+#endif
+    return msg == WM_DISPLAYCHANGE || msg == WM_DPICHANGED || (msg == WM_SETTINGCHANGE && wp == SPI_SETWORKAREA);
 }
 
 void SetMainForm(HWND applicationWindow, HWND form) {

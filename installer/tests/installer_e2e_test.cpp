@@ -44,7 +44,7 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 class InstallerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(CopyFileA(DeskCpl.c_str(), (SystemDir() + "\\desk.cpl").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(DeskCpl.c_str(), (SystemDir() + "\\desk.cpl").c_str(), FALSE)) << "error " << GetLastError();
         char temp[MAX_PATH] = {};
         GetTempPathA(sizeof temp, temp);
         Folder = std::string(temp) + "vireska-installer-test";

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "numeric.h"
+
 namespace vireska {
 
 namespace {
@@ -59,15 +61,28 @@ void MillisecondWait::Wait(DWORD ms) {
         Sleep(ms);
 }
 
-TSaverThread::TSaverThread(PatternSettings& settings, Canvas* canvas, const Rect& area)
-    : SleepMs(settings.SleepMs), FineDelay(settings.FineDelay), Runner(settings, canvas, area) {}
+TSaverThread::TSaverThread(PatternSettings& settings)
+    : SleepMs(settings.SleepMs), FineDelay(settings.FineDelay), Runner(settings) {}
 
 TSaverThread::~TSaverThread() {
     if (Thread) CloseHandle(Thread);
 }
 
 std::shared_ptr<TSaverThread> TSaverThread::Create(PatternSettings& settings, Canvas* canvas, const Rect& area) {
-    std::shared_ptr<TSaverThread> self(new TSaverThread(settings, canvas, area));
+    std::shared_ptr<TSaverThread> self(new TSaverThread(settings));
+    const int32_t w = Sub32(area.Right, area.Left), h = Sub32(area.Bottom, area.Top);
+    self->Runner.AddRosette(w, h, {StepRunner::View{canvas, Rect{0, 0, w, h}}});
+    return Start(self);
+}
+
+std::shared_ptr<TSaverThread> TSaverThread::Create(PatternSettings& settings,
+                                                   const std::function<void(StepRunner&)>& setUp) {
+    std::shared_ptr<TSaverThread> self(new TSaverThread(settings));
+    setUp(self->Runner);
+    return Start(self);
+}
+
+std::shared_ptr<TSaverThread> TSaverThread::Start(std::shared_ptr<TSaverThread> self) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA wc{};
     wc.lpfnWndProc = StepWindowProc;
@@ -76,7 +91,9 @@ std::shared_ptr<TSaverThread> TSaverThread::Create(PatternSettings& settings, Ca
     RegisterClassA(&wc);  // fails harmlessly when a second thread registers it again
     // A message-only window of the creating thread receives the step requests.
     self->StepWindow = CreateWindowExA(0, kStepWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
-    // Every field is set before the thread starts; it holds its own reference.
+    // Every field is set before the thread starts, which then reads nothing
+    // of the runner (the owner may change it); it holds its own reference.
+    self->Drawable = self->Runner.HasCanvas();
     auto* ref = new std::shared_ptr<TSaverThread>(self);
     self->Thread = CreateThread(nullptr, 0, Execute, ref, 0, nullptr);
     if (!self->Thread) delete ref;
@@ -90,7 +107,7 @@ DWORD WINAPI TSaverThread::Execute(void* param) {
 }
 
 void TSaverThread::Loop() {
-    if (!Runner.HasCanvas()) return;
+    if (!Drawable) return;
     MillisecondWait pause;
     while (!Terminated) {
         // Blocks until the owner's thread has run the step.

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "pattern.h"
@@ -41,9 +42,14 @@ public:
     // thread's last step, which is guaranteed once Terminate has been called
     // (see Terminate).
     static std::shared_ptr<TSaverThread> Create(PatternSettings& settings, Canvas* canvas, const Rect& area);
+    // The same for the rosettes that `setUp` gives the runner before the thread starts.
+    static std::shared_ptr<TSaverThread> Create(PatternSettings& settings, const std::function<void(StepRunner&)>& setUp);
 
     // The area to fill black at the next step (owner's thread only).
     void SetRepaintRect(const Rect& r) { Runner.SetRepaintRect(r); }
+    // The rosettes and what they draw on, for the owner's thread between
+    // steps: when it changes them, a step requested meanwhile waits.
+    StepRunner& Rosettes() { return Runner; }
     void SetPriority(int priority) { SetThreadPriority(Thread, priority); }
     // Asks the thread to stop and returns at once. A step requested before
     // and served after this call draws nothing, so the owner may free its
@@ -56,7 +62,8 @@ public:
     TSaverThread& operator=(const TSaverThread&) = delete;
 
 private:
-    TSaverThread(PatternSettings& settings, Canvas* canvas, const Rect& area);
+    explicit TSaverThread(PatternSettings& settings);
+    static std::shared_ptr<TSaverThread> Start(std::shared_ptr<TSaverThread> self);
     static DWORD WINAPI Execute(void* self);
     static LRESULT CALLBACK StepWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     void Loop();
@@ -67,6 +74,7 @@ private:
     const int32_t SleepMs;
     const int32_t FineDelay;
     StepRunner Runner;
+    bool Drawable = false;  // whether there was a canvas when the thread started
     HWND StepWindow = nullptr;
     HANDLE Thread = nullptr;
     std::atomic<bool> Terminated{false};

@@ -42,6 +42,9 @@ unwritable png after a trace|--trace t.txt --png nonexistent-dir/x.png
 unknown preset|--preset nope --png x.png
 preset beyond the list|--preset 37 --png x.png
 file and preset|--ini x.ini --preset 1 --png x.png
+part without a size|--part 1,2 --png x.png
+part beyond the picture|--size 200x150 --part 190,0,20x10 --png x.png
+part without a picture|--part 0,0,10x10 --trace t.txt
 CASES
 
 # The worked step: counter 999 resumed, 200 lines, 7 corners, length 25,
@@ -60,7 +63,7 @@ ls "$dir" | grep -q '\.part$' && fail "a temporary file was left behind"
 # A file that another program wrote, every key as the file format spells it
 # (LinL\xe4nge in Windows-1252): every value is taken, none falls back.
 run --ini "$fixtures/vireska-other-program.ini" --settings
-printf 'Delay=0\nmsDelay=200\nLinZahl=90\nEckenZahl=9\nLinL\xe4nge=33\nSpinit=1\nErase=1\nAutoLength=1\nZoom=12\ncontinueat=4200\ncontinue=1\n' >"$dir/want.txt"
+printf 'Delay=0\nmsDelay=200\nLinZahl=90\nEckenZahl=9\nLinL\xe4nge=33\nSpinit=1\nErase=1\nAutoLength=1\nZoom=12\ncontinueat=4200\ncontinue=1\nMonitors=1\n' >"$dir/want.txt"
 [ "$rc" -eq 0 ] && cmp -s "$dir/out.txt" "$dir/want.txt" || fail "settings of the other program's file: $(tr '\n' ' ' <"$dir/out.txt")"
 # Its steps are those of 9 corners: 36 lines each.
 run --ini "$fixtures/vireska-other-program.ini" --steps 3 --trace -
@@ -79,12 +82,12 @@ run --ini corners.ini --steps 2 --size 320x240 --trace -
 # picked them and wrote the settings: "Alice in Wonderland" is 0, 20, 15, 270,
 # 0, 1, 1, 25, -1; "Vinyl" (number 26) is 0, 312, 399, 0, 1, 1, 1, 5, 15.
 run --preset "Alice in Wonderland" --settings
-printf 'Delay=0\nmsDelay=25\nLinZahl=20\nEckenZahl=15\nLinL\xe4nge=270\nSpinit=0\nErase=1\nAutoLength=1\nZoom=-1\ncontinueat=0\ncontinue=0\n' >"$dir/want.txt"
+printf 'Delay=0\nmsDelay=25\nLinZahl=20\nEckenZahl=15\nLinL\xe4nge=270\nSpinit=0\nErase=1\nAutoLength=1\nZoom=-1\ncontinueat=0\ncontinue=0\nMonitors=1\n' >"$dir/want.txt"
 [ "$rc" -eq 0 ] && cmp -s "$dir/out.txt" "$dir/want.txt" || fail "preset Alice in Wonderland: $(tr '\n' ' ' <"$dir/out.txt")"
 run --list-presets
 [ "$(wc -l <"$dir/out.txt")" -eq 37 ] && grep -qx '16 Alice in Wonderland' "$dir/out.txt" || fail "the list of factory presets"
 run --preset 26 --start 500 --settings
-printf 'Delay=0\nmsDelay=5\nLinZahl=312\nEckenZahl=399\nLinL\xe4nge=0\nSpinit=1\nErase=1\nAutoLength=1\nZoom=15\ncontinueat=500\ncontinue=1\n' >"$dir/want.txt"
+printf 'Delay=0\nmsDelay=5\nLinZahl=312\nEckenZahl=399\nLinL\xe4nge=0\nSpinit=1\nErase=1\nAutoLength=1\nZoom=15\ncontinueat=500\ncontinue=1\nMonitors=1\n' >"$dir/want.txt"
 [ "$rc" -eq 0 ] && cmp -s "$dir/out.txt" "$dir/want.txt" || fail "preset 26: $(tr '\n' ' ' <"$dir/out.txt")"
 
 # The same run to standard output, and again: the trace is repeatable.
@@ -104,6 +107,22 @@ sig=$(od -An -tx1 -N8 "$dir/pic.png" 2>/dev/null | tr -d ' \n')
 [ "$sig" = "89504e470d0a1a0a" ] || fail "pic.png is not a PNG ($sig)"
 dims=$(od -An -tu1 -j16 -N8 "$dir/pic.png" | tr -s ' ' | sed 's/^ //')
 [ "$dims" = "0 0 0 200 0 0 0 150" ] || fail "pic.png size bytes: $dims"
+
+# Where the rosette goes on a desk of several monitors: 0, 1 or 2; anything else is 1.
+for stored in 0 2 7 -1 abc ''; do
+    printf '[Vireska Settings]\r\nMonitors=%s\r\n' "$stored" >"$dir/monitors.ini"
+    run --ini monitors.ini --settings
+    case "$stored" in 0 | 2) want=$stored ;; *) want=1 ;; esac
+    grep -qx "Monitors=$want" "$dir/out.txt" || fail "Monitors=$stored: $(grep Monitors "$dir/out.txt")"
+done
+
+# --part: the part of the picture that one monitor shows, pixel for pixel.
+run --ini worked.ini --steps 300 --size 200x150 --part 50,40,30x20 --png part.png
+[ "$rc" -eq 0 ] || fail "part: exit $rc: $(cat "$dir/err.txt")"
+if [ "$(convert "$dir/part.png" rgb:- | od -An -tx1 | md5sum)" != \
+     "$(convert "$dir/pic.png" -crop 30x20+50+40 rgb:- | od -An -tx1 | md5sum)" ]; then
+    fail "--part 50,40,30x20 is not that part of the picture"
+fi
 
 echo "render tool: $failures checks failed"
 [ "$failures" -eq 0 ]

@@ -103,28 +103,40 @@ TEST(ReadIniSet, StartUpReaderCases) {
 // drawing needs, the dialog limits each field to its range before the checksum.
 TEST(LoadRules, WhatTheStartUpReaderAndTheDialogTakeFromTheStoredValues) {
     struct Case { const char* name; std::string file; std::vector<int32_t> startUp, dialog; } cases[] = {
-        // Delay, msDelay, lines, corners, length, spin, erase, auto-length, zoom, continueat, continue
-        {"no file", "", {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0}, {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0}},
+        // Delay, msDelay, lines, corners, length, spin, erase, auto-length, zoom, continueat, continue, monitors
+        {"no file", "", {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0, 1}, {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0, 1}},
         {"checksum fails: the dialog keeps the delays",
          Section("Delay=400\r\nmsDelay=0\r\nLinZahl=300\r\nZoom=-4\r\ncontinueat=777\r\ncontinue=1\r\n"),
-         {0, 3, 200, 7, 25, 2, 1, 1, -4, 777, 1}, {400, 0, 200, 7, 25, 2, 1, 1, -4, 777, 1}},
+         {0, 3, 200, 7, 25, 2, 1, 1, -4, 777, 1, 1}, {400, 0, 200, 7, 25, 2, 1, 1, -4, 777, 1, 1}},
         {"lines beyond the field with a checksum over them",
          Section("LinZahl=1000\r\nindikator=16388\r\n"),
-         {0, 5, 800, 7, 25, 2, 1, 1, 15, 0, 0}, {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0}},
+         {0, 5, 800, 7, 25, 2, 1, 1, 15, 0, 0, 1}, {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0, 1}},
         {"corners 0 with a checksum over them", Section("EckenZahl=0\r\nindikator=2907\r\n"),
-         {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0}, {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0}},
+         {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0, 1}, {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0, 1}},
         {"thirty million corners", Section("EckenZahl=30000000\r\nindikator=-509997093\r\n"),
-         {0, 5, 200, 1900, 25, 2, 1, 1, 15, 0, 0}, {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0}},
+         {0, 5, 200, 1900, 25, 2, 1, 1, 15, 0, 0, 1}, {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0, 1}},
         {"negative delays", Section("Delay=-5\r\nmsDelay=-7\r\n"),
-         {0, 0, 200, 7, 25, 2, 1, 1, 15, 0, 0}, {0, 0, 200, 7, 25, 2, 1, 1, 15, 0, 0}},
+         {0, 0, 200, 7, 25, 2, 1, 1, 15, 0, 0, 1}, {0, 0, 200, 7, 25, 2, 1, 1, 15, 0, 0, 1}},
         {"a fine delay beside a pause", Section("Delay=5000\r\nmsDelay=10\r\n"),
-         {0, 10, 200, 7, 25, 2, 1, 1, 15, 0, 0}, {5000, 10, 200, 7, 25, 2, 1, 1, 15, 0, 0}},
+         {0, 10, 200, 7, 25, 2, 1, 1, 15, 0, 0, 1}, {5000, 10, 200, 7, 25, 2, 1, 1, 15, 0, 0, 1}},
         {"resume beyond the field, zoom without limits",
          Section("continueat=5000000\r\ncontinue=2\r\nZoom=-2000000000\r\n"),
-         {0, 5, 200, 7, 25, 2, 1, 1, -2000000000, 5000000, 2}, {0, 5, 200, 7, 25, 2, 1, 1, -2000000000, 3000000, 2}},
+         {0, 5, 200, 7, 25, 2, 1, 1, -2000000000, 5000000, 2, 1}, {0, 5, 200, 7, 25, 2, 1, 1, -2000000000, 3000000, 2, 1}},
         {"stored geometry within the fields",
          Section("LinZahl=312\r\nEckenZahl=399\r\nLinL\xe4nge=0\r\nSpinit=1\r\nindikator=-1530\r\n"),
-         {0, 5, 312, 399, 0, 1, 1, 1, 15, 0, 0}, {0, 5, 312, 399, 0, 1, 1, 1, 15, 0, 0}},
+         {0, 5, 312, 399, 0, 1, 1, 1, 15, 0, 0, 1}, {0, 5, 312, 399, 0, 1, 1, 1, 15, 0, 0, 1}},
+        {"monitors across all, outside the checksum", Section("Monitors=2\r\n"),
+         {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0, 2}, {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0, 2}},
+        {"monitors primary only", Section("Monitors=0\r\n"),
+         {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0, 0}, {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0, 0}},
+        {"monitors beyond the choices", Section("Monitors=3\r\n"),
+         {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0, 1}, {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0, 1}},
+        {"monitors negative", Section("Monitors=-1\r\n"),
+         {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0, 1}, {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0, 1}},
+        {"monitors of text", Section("Monitors=all of them\r\n"),
+         {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0, 1}, {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0, 1}},
+        {"monitors empty", Section("Monitors=\r\n"),
+         {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0, 1}, {0, 5, 200, 7, 25, 2, 1, 1, 15, 0, 0, 1}},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -172,6 +184,7 @@ SettingValues Dialog() {
     SettingValues v;
     v[kBoxIndex] = 3, v[kDelay] = 200, v[kMsDelay] = 0, v[kLinZahl] = 312, v[kEckenZahl] = 399, v[kLinLaenge] = 0;
     v[kSpinit] = 1, v[kErase] = 1, v[kAutoLength] = 1, v[kZoom] = -1, v[kContinueAt] = 4200, v[kContinue] = 1;
+    v[kMonitors] = 2;
     return v;
 }
 
@@ -183,7 +196,7 @@ TEST(WriteIniSet, NewFileHoldsEveryKeyInTheWritingOrder) {
     EXPECT_EQ(TempDir::Read(path),
               "[Vireska Settings]\r\nBoxIndex=3\r\nDelay=200\r\nmsDelay=0\r\nLinZahl=312\r\nEckenZahl=399\r\n"
               "LinL\xe4nge=0\r\nSpinit=1\r\nErase=1\r\nAutoLength=1\r\nZoom=-1\r\ncontinueat=4200\r\ncontinue=1\r\n"
-              "indikator=-1530\r\n[Registration]\r\nVersion=330\r\n");
+              "indikator=-1530\r\nMonitors=2\r\n[Registration]\r\nVersion=330\r\n");
     // What it wrote reads back as written, with a matching checksum.
     const PatternInput in = ReadPatternInput(profile, path);
     EXPECT_EQ(in.LinZahl, 312);
@@ -202,7 +215,7 @@ TEST(WriteIniSet, ExistingFileKeepsItsOtherSectionsAndKeys) {
     EXPECT_EQ(TempDir::Read(path),
               "[Presets]\r\nSet0=a,\r\n[Vireska Settings]\r\nZoom=-1\r\nMine=1\r\ncontinue=0\r\nBoxIndex=3\r\nDelay=200\r\n"
               "msDelay=0\r\nLinZahl=312\r\nEckenZahl=399\r\nLinL\xe4nge=0\r\nSpinit=1\r\nErase=1\r\nAutoLength=1\r\n"
-              "continueat=4200\r\nindikator=-1530\r\n[Registration]\r\nVersion=330\r\n[Z]\r\nz=1\r\n");
+              "continueat=4200\r\nindikator=-1530\r\nMonitors=2\r\n[Registration]\r\nVersion=330\r\n[Z]\r\nz=1\r\n");
 }
 
 TEST(WriteIniSet, AFailedWriteIsReportedWithThePath) {

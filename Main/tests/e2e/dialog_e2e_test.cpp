@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "config_dialog.h"
 #include "resource.h"
 #include "saver_harness.h"
 
@@ -101,12 +102,13 @@ TEST_F(DialogTest, AFreshFileGetsTheFactoryPresetsAndOkWritesEveryKeyInOrder) {
               FactoryPresetsText() +
                   "[Vireska Settings]\r\nBoxIndex=0\r\nDelay=0\r\nmsDelay=5\r\nLinZahl=200\r\nEckenZahl=7\r\n"
                   "LinL\xe4nge=25\r\nSpinit=2\r\nErase=1\r\nAutoLength=1\r\nZoom=15\r\ncontinueat=0\r\ncontinue=0\r\n"
-                  "indikator=2788\r\n[Registration]\r\nVersion=330\r\n");
+                  "indikator=2788\r\nMonitors=1\r\n[Registration]\r\nVersion=330\r\n");
 }
 
 // A settings file as another program wrote it: every field shows its value
-// (no checksum reset), and OK writes the same bytes back.
-TEST_F(DialogTest, AFileOfAnotherProgramShowsEveryValueAndOkWritesItBackUnchanged) {
+// (no checksum reset), and OK writes the same bytes back, with "Monitors",
+// which that program did not know, added after the keys it wrote.
+TEST_F(DialogTest, AFileOfAnotherProgramShowsEveryValueAndOkWritesItBackWithTheNewKey) {
     const std::string file = ReadFixture("vireska-other-program.ini");
     ASSERT_FALSE(file.empty());
     WriteSettingsFile(file);
@@ -121,9 +123,13 @@ TEST_F(DialogTest, AFileOfAnotherProgramShowsEveryValueAndOkWritesItBackUnchange
     EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_GETCOUNT, 0, 0), 38);
     EXPECT_EQ(SendMessageA(GetDlgItem(d, IDC_COMBOBOX1), CB_GETCURSEL, 0, 0), 37);
     EXPECT_EQ(ReadSettingsFile(), file) << "the load writes nothing";
+    EXPECT_EQ(Text(GetDlgItem(d, IDC_COMBOBOX4)), "every monitor") << "a file without \"Monitors\"";
     Press(d, IDOK);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
-    EXPECT_EQ(ReadSettingsFile(), file);
+    // The same bytes, and the key that came after the others at the end of its section.
+    std::string written = file;
+    written.insert(written.find("[Registration]"), "Monitors=1\r\n");
+    EXPECT_EQ(ReadSettingsFile(), written);
 }
 
 TEST_F(DialogTest, PickingAPresetFillsTheFieldsAndCancelWritesNothing) {
@@ -417,14 +423,59 @@ TEST_F(DialogTest, EnterStoresATypedValueLimitedAndTheNextDialogShowsIt) {
     EXPECT_EQ(again.WaitExit(10000), std::optional<DWORD>(0));
 }
 
+// "Monitors:" offers the three ways of a desk of several monitors, shows the
+// stored one (anything but 0, 1 and 2 as "every monitor"), is reached by its
+// underlined letter, and OK stores the choice after the keys that were there
+// before it. It is not part of the checksum: no geometry falls back.
+TEST_F(DialogTest, TheMonitorsChoiceIsShownAndStoredWithTheOtherFields) {
+    struct Case { const char* stored; const char* shown; } cases[] = {
+        {"Monitors=2\r\n", "across all"}, {"Monitors=0\r\n", "primary only"}, {"Monitors=abc\r\n", "every monitor"},
+        {"", "every monitor"}};
+    for (const auto& c : cases) {
+        WriteSettingsFile(SavedFile(SettingsText(5, 0, 0, 300, 9).substr(sizeof "[Vireska Settings]\r\n" - 1) + c.stored));
+        SaverProcess dialog("");
+        HWND d = Open(dialog);
+        ASSERT_NE(d, nullptr) << c.stored;
+        HWND monitors = GetDlgItem(d, IDC_COMBOBOX4);
+        EXPECT_EQ(Text(monitors), c.shown) << c.stored;
+        EXPECT_EQ(Text(Spin(d, 2)), "300") << c.stored << ": the geometry stays";
+        Press(d, IDCANCEL);
+        EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
+    }
+    SaverProcess dialog("");
+    HWND d = OpenInFront(dialog);
+    ASSERT_NE(d, nullptr);
+    HWND monitors = GetDlgItem(d, IDC_COMBOBOX4);
+    std::vector<std::string> entries;
+    for (int i = 0; i < SendMessageA(monitors, CB_GETCOUNT, 0, 0); ++i) {
+        SendMessageA(monitors, CB_SETCURSEL, i, 0);
+        entries.push_back(Text(monitors));
+    }
+    EXPECT_EQ(entries, (std::vector<std::string>{"primary only", "every monitor", "across all"}));
+    SendMessageA(monitors, CB_SETCURSEL, 1, 0);
+    PressKeys({VK_MENU, 'M'});
+    WaitUntil([&] { return FocusOf(d) == monitors; }, 10000);
+    ASSERT_EQ(FocusOf(d), monitors) << "Alt+M gives the keyboard to Monitors";
+    PressKeys({VK_HOME});
+    WaitUntil([&] { return Text(monitors) == "primary only"; }, 10000);
+    Press(d, IDOK);
+    EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
+    const std::string file = ReadSettingsFile();
+    EXPECT_EQ(SettingsValue("Monitors"), std::optional<std::string>("0"));
+    EXPECT_GT(file.find("Monitors="), file.find("indikator=")) << "after the keys there were before";
+    EXPECT_EQ(SettingsValue("indikator"), std::optional<std::string>("4454"));
+}
+
 // A saver that stores its position while the dialog's OK writes every key:
 // the program's writers take turns, so the file stays whole, with every
 // preset and every key the dialog wrote, and "continueat" from one of the two.
 TEST_F(DialogTest, ASaverClosingAsOkWritesLeavesTheFileWhole) {
-    const auto settingsLines = [](int corners, const std::string& continueAt) {
+    // As the dialog writes them (with "Monitors"), or without "Monitors", as an earlier release did.
+    const auto settingsLines = [](int corners, const std::string& continueAt, bool written = false) {
         return "BoxIndex=0\r\nDelay=0\r\nmsDelay=5\r\nLinZahl=200\r\nEckenZahl=" + std::to_string(corners) +
                "\r\nLinL\xe4nge=25\r\nSpinit=2\r\nErase=1\r\nAutoLength=1\r\nZoom=15\r\ncontinueat=" + continueAt +
-               "\r\ncontinue=1\r\nindikator=" + std::to_string((200 - corners - 25 - 2 - 1 - 1) * 17) + "\r\n";
+               "\r\ncontinue=1\r\nindikator=" + std::to_string((200 - corners - 25 - 2 - 1 - 1) * 17) + "\r\n" +
+               (written ? "Monitors=1\r\n" : "");
     };
     for (int round = 0; round < 60; ++round) {
         WriteSettingsFile(SavedFile(settingsLines(7, "5000")));
@@ -452,7 +503,7 @@ TEST_F(DialogTest, ASaverClosingAsOkWritesLeavesTheFileWhole) {
         const std::string file = ReadSettingsFile();
         const auto stored = SettingsValueIn(file, "continueat");
         ASSERT_TRUE(stored) << "round " << round << ":\n" << file;
-        EXPECT_EQ(file, SavedFile(settingsLines(corners, *stored))) << "round " << round << ", " << offset << " ms";
+        EXPECT_EQ(file, SavedFile(settingsLines(corners, *stored, true))) << "round " << round << ", " << offset << " ms";
         const bool number = !stored->empty() && stored->find_first_not_of("0123456789") == std::string::npos;
         EXPECT_TRUE(*stored == "123400" || (number && std::stol(*stored) > 5000)) << "round " << round << ": " << *stored;
         // Wine keeps a closed window findable for a moment; while the saver's
@@ -738,7 +789,7 @@ TEST_F(DialogTest, TabWalksEachPageInTheFormsOrder) {
     const std::vector<int> settingsPage = {IDC_SPINEDIT1, IDC_SPINEDIT1 + 1, IDC_SPINEDIT1 + 2, IDC_SPINEDIT1 + 3, IDC_SPINEDIT1 + 4,
                                            IDC_SPINEDIT1 + 5, IDC_SPINEDIT1 + 6, IDC_COMBOBOX1, IDC_EDIT1, IDC_BTNDELETE,
                                            IDC_BTNRESTORE, IDC_BTNSAVE, IDC_SPINEDIT1 + 7, IDC_SPINEDIT1 + 8,
-                                           IDC_BITBTN1, IDC_CHECKBOX1, IDC_SPINEDIT10, IDC_BUTTON4};
+                                           IDC_BITBTN1, IDC_CHECKBOX1, IDC_SPINEDIT10, IDC_BUTTON4, IDC_COMBOBOX4};
     const std::vector<int> aboutPage = {IDC_BTNEMAIL, IDC_COMBOBOX2, IDC_BUTTON3, IDC_COMBOBOX3};
     const std::vector<int> form = {IDOK, IDCANCEL, IDC_HELPBTN, IDC_BUTTON1, IDC_BUTTON2, IDC_NOTEBOOK};
     for (const auto* page : {&settingsPage, &aboutPage}) {
@@ -771,7 +822,8 @@ TEST_F(DialogTest, HintsShowWhileThePointerRestsOnAControl) {
     ASSERT_NE(d, nullptr);
     struct Case { int id; const char* hint; } cases[] = {
         {IDC_BUTTON1, "really COOL !"}, {IDOK, "exit, save changes"}, {IDC_BITBTN1, "see the preview fullscreen"},
-        {IDC_EDIT1, "Enter a new name for a new preset"}, {IDC_HELPBTN, ""}, {IDC_COMBOBOX1, ""}};
+        {IDC_EDIT1, "Enter a new name for a new preset"}, {IDC_HELPBTN, ""}, {IDC_COMBOBOX1, ""},
+        {IDC_COMBOBOX4, "where the rosette goes on a desk of several monitors"}};
     for (const Case& c : cases) {
         RECT r;
         GetWindowRect(GetDlgItem(d, c.id), &r);
@@ -935,6 +987,127 @@ TEST_F(DialogTest, ButtonsShowTheirPicturesDrawnForTheResolution) {
     EXPECT_TRUE(PictureAt(screen, test, r.left + margin, y, true));
     Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
+}
+
+// The dialog moved to a monitor of another scale looks as it does when it is
+// opened there: its fonts, its pictures and its size are those of that
+// resolution; moved back, it is exactly as it was. WM_DPICHANGED carries a
+// pointer, so the test runs the dialog in its own process (as the wallpaper's
+// picture test runs the host) and moves it from a timer of the dialog's loop.
+struct DpiMove {
+    int From = 96, To = 192;
+    int Phase = 0;
+    DWORD Start = 0;
+    HWND Dialog = nullptr;
+    RECT Placed{};
+    Screen Before, Moved, After;
+    SIZE BeforeClient{}, MovedClient{};
+    std::vector<LONG> MovedFonts;  // the text heights of the strip, the tabs, the addresses, a label
+};
+DpiMove* TheMove = nullptr;
+
+// The dialog as painted now.
+Screen Painted(HWND dialog) {
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RECT r;
+    GetWindowRect(dialog, &r);
+    return CaptureArea(r);
+}
+
+LONG FontHeight(HWND control) {
+    LOGFONTA font{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font.lfHeight;
+}
+
+void CALLBACK MoveTheDialog(HWND, UINT, UINT_PTR, DWORD) {
+    DpiMove& m = *TheMove;
+    if (GetTickCount() - m.Start > 30000) m.Phase = 3;
+    if (!m.Dialog) {
+        m.Dialog = FindWindowA(nullptr, kDialogTitle);
+        return;
+    }
+    const auto move = [&](int dpi, const RECT& to) {
+        SendMessageA(m.Dialog, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&to));
+    };
+    const auto client = [&] {
+        RECT c;
+        GetClientRect(m.Dialog, &c);
+        return SIZE{c.right, c.bottom};
+    };
+    switch (m.Phase++) {
+    case 0: {
+        if (SendMessageA(GetDlgItem(m.Dialog, IDC_COMBOBOX2), CB_GETCURSEL, 0, 0) != 0) {
+            --m.Phase;  // not loaded yet
+            return;
+        }
+        // In the corner, where it fits on the screen at either scale; no hint over it.
+        SetWindowPos(m.Dialog, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT r;
+        GetWindowRect(m.Dialog, &r);
+        SetCursorPos(r.right + 5, r.bottom + 5);
+        GetWindowRect(m.Dialog, &m.Placed);
+        m.Before = Painted(m.Dialog);
+        m.BeforeClient = client();
+        return;
+    }
+    case 1: {
+        // Where the system would put it: the same corner, the client area of
+        // the other scale in the frame that the platform draws (Wine draws
+        // frames at one scale).
+        RECT to{0, 0, MulDiv(m.BeforeClient.cx, m.To, m.From), MulDiv(m.BeforeClient.cy, m.To, m.From)};
+        AdjustWindowRectEx(&to, static_cast<DWORD>(GetWindowLongA(m.Dialog, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongA(m.Dialog, GWL_EXSTYLE)));
+        OffsetRect(&to, m.Placed.left - to.left, m.Placed.top - to.top);
+        move(m.To, to);
+        m.Moved = Painted(m.Dialog);
+        m.MovedClient = client();
+        for (int id : {IDC_BUTTON1, IDC_NOTEBOOK, IDC_COMBOBOX2, IDC_LABEL2}) m.MovedFonts.push_back(FontHeight(GetDlgItem(m.Dialog, id)));
+        return;
+    }
+    case 2:
+        move(m.From, m.Placed);
+        m.After = Painted(m.Dialog);
+        return;
+    default:
+        PostMessageA(m.Dialog, WM_CLOSE, 0, 0);
+        return;
+    }
+}
+
+TEST_F(DialogTest, ADialogMovedToAMonitorOfAnotherScaleLooksAsItDoesThere) {
+    DpiMove m;
+    m.From = ScreenDpi();
+    m.To = m.From == 96 ? 192 : 96;
+    m.Start = GetTickCount();
+    TheMove = &m;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, MoveTheDialog);
+    RunSettingsDialog(nullptr, nullptr);
+    KillTimer(nullptr, timer);
+    TheMove = nullptr;
+    // The dialog of this program's own settings file.
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, sizeof windows);
+    DeleteFileA((std::string(windows) + "\\saver_e2e_tests.ini").c_str());
+
+    ASSERT_GE(m.Phase, 3) << "the dialog was moved there and back";
+    EXPECT_NEAR(m.MovedClient.cx, MulDiv(m.BeforeClient.cx, m.To, m.From), 3) << "its width at " << m.To << " dpi";
+    EXPECT_NEAR(m.MovedClient.cy, MulDiv(m.BeforeClient.cy, m.To, m.From), 3) << "its height at " << m.To << " dpi";
+    EXPECT_EQ(m.MovedFonts, (std::vector<LONG>{MulDiv(11, m.To, 96), MulDiv(12, m.To, 96), MulDiv(13, m.To, 96),
+                                              -MulDiv(8, m.To, 72)}))
+        << "the strip, the tabs, the mail addresses and the labels written at " << m.To << " dpi";
+    struct Case { int id; const char* name; } pictures[] = {
+        {IDOK, "ok"}, {IDCANCEL, "cancel"}, {IDC_HELPBTN, "help"}, {IDC_BITBTN1, "test"}};
+    for (const Case& c : pictures) {
+        const Picture p = LoadPicture(c.name, m.To);
+        ASSERT_GT(p.Size, 0);
+        // The button's place on the moved dialog, from the dialog's own corner.
+        bool found = false;
+        for (int y = 0; !found && y + p.Size <= m.Moved.Height; ++y)
+            for (int x = 0; !found && x + p.Size <= m.Moved.Width; ++x) found = PictureAt(m.Moved, p, x, y);
+        EXPECT_TRUE(found) << "the " << p.Size << "-pixel picture of " << c.name << " at " << m.To << " dpi";
+    }
+    EXPECT_TRUE(m.After.Pixels == m.Before.Pixels) << "moved back, the dialog is as it was";
 }
 
 TEST_F(DialogTest, AnExistingUserCopyIsReadAndWrittenInsteadOfTheFile) {

@@ -158,6 +158,8 @@ TEST_F(SaverTest, KeysButtonsAndTheFourthPointerEventInASecondCloseAndStoreThePo
         {"four moves", {}, {WM_MOUSEMOVE, WM_MOUSEMOVE, WM_MOUSEMOVE, WM_MOUSEMOVE}, 0, true},
         {"three moves and a release", {}, {WM_MOUSEMOVE, WM_MOUSEMOVE, WM_LBUTTONUP, WM_MOUSEMOVE}, 0, true},
         {"three moves", {}, {WM_MOUSEMOVE, WM_MOUSEMOVE, WM_MOUSEMOVE}, 0, false},
+        // What the system reports to a window shown, moved or placed anew under a still pointer.
+        {"five moves where the pointer stands", {}, {WM_MOUSEMOVE, WM_MOUSEMOVE, WM_MOUSEMOVE, WM_MOUSEMOVE, WM_MOUSEMOVE}, 0, false},
     };
     for (const CloseCase& c : cases) {
         TestWindow caller("CallerWindow", c.name, nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 200);
@@ -170,7 +172,14 @@ TEST_F(SaverTest, KeysButtonsAndTheFourthPointerEventInASecondCloseAndStoreThePo
         PumpFor(1200);  // the pointer event of the first showing lies in an earlier second
         StartOfASecond();
         if (!c.keys.empty()) PressKeys(c.keys);
-        for (UINT m : c.messages) PostMessageA(w, m, c.wparam, MAKELPARAM(10, 10));
+        // Each move somewhere else, unless the pointer stands still.
+        const bool still = std::string(c.name).find("stands") != std::string::npos;
+        POINT at;
+        GetCursorPos(&at);
+        for (UINT m : c.messages) {
+            if (!still) at.x += 3;
+            PostMessageA(w, m, c.wparam, MAKELPARAM(at.x, at.y));
+        }
         const std::optional<DWORD> exit = saver.WaitExit(c.closes ? 10000 : 700);
         if (!c.closes) {
             EXPECT_EQ(exit, std::nullopt) << c.name << " must not close the saver";
@@ -252,16 +261,45 @@ TEST_F(SaverTest, ABusySettingsFileNeitherKeepsTheSaverFromStartingNorFreezesIts
     EXPECT_GT(std::stol(*stored), 5000) << "the position is stored once the file is free";
 }
 
+// The end of the session (log-off, restart, shut-down) ends the saver as a
+// key does, with its position stored; a session end that another program
+// cancels leaves it running. (end_session.sh has Wine end the session.)
+TEST_F(SaverTest, TheEndOfTheSessionStoresThePositionAndACancelledOneChangesNothing) {
+    WriteSettingsFile(SettingsText(20, 1, 5000));
+    SaverProcess saver("/s");
+    HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(WaitForDrawing(100, 15000)) << "it draws, so it has a position to store";
+    EXPECT_NE(SendMessageA(w, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0) << "the saver lets the session end";
+    SendMessageA(w, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);  // another program said no
+    EXPECT_EQ(saver.WaitExit(500), std::nullopt) << "a cancelled end changes nothing";
+    EXPECT_EQ(SettingsValue("continueat"), std::optional<std::string>("5000"));
+    SendMessageA(w, WM_QUERYENDSESSION, 0, 0);
+    SendMessageA(w, WM_ENDSESSION, TRUE, 0);
+    EXPECT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0));
+    const auto stored = SettingsValue("continueat");
+    ASSERT_TRUE(stored);
+    EXPECT_GT(std::stol(*stored), 5000) << "the next run resumes where this one ended";
+}
+
 // The PNG that vireska-render draws for the settings file and `steps` steps
 // (from counter `start` where it is given).
-std::vector<uint32_t> Rendered(int steps, int w, int h, std::optional<int> start = std::nullopt) {
+// With `part`, only that part of the picture (what one monitor shows of a
+// rosette across several).
+std::vector<uint32_t> Rendered(int steps, int w, int h, std::optional<int> start = std::nullopt,
+                               std::optional<RECT> part = std::nullopt) {
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
     const std::string png = std::string(temp) + "vireska-e2e.png";
     DeleteFileA(png.c_str());
-    const std::string args = "--ini \"" + SettingsFilePath() + "\" --size " + std::to_string(w) + "x" +
-                             std::to_string(h) + " --steps " + std::to_string(steps) + " --png \"" + png + "\"" +
-                             (start ? " --start " + std::to_string(*start) : "");
+    std::string args = "--ini \"" + SettingsFilePath() + "\" --size " + std::to_string(w) + "x" +
+                       std::to_string(h) + " --steps " + std::to_string(steps) + " --png \"" + png + "\"" +
+                       (start ? " --start " + std::to_string(*start) : "");
+    if (part) {
+        args += " --part " + std::to_string(part->left) + "," + std::to_string(part->top) + "," +
+                std::to_string(part->right - part->left) + "x" + std::to_string(part->bottom - part->top);
+        w = part->right - part->left, h = part->bottom - part->top;
+    }
     SaverProcess render(args, RenderTool);
     if (render.WaitExit(60000) != std::optional<DWORD>(0)) return {};
     int pw, ph, n;
@@ -341,11 +379,79 @@ bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-// Every other monitor is covered by one black, topmost, owned window of the
-// saver's process (no taskbar button), which is on top there; nothing of the
-// user's windows shows. What the desk shows otherwise, one line each; none
-// once it is so.
-std::vector<std::string> CoverFaults(const SaverProcess& saver, HWND saverWindow, const std::vector<RECT>& others) {
+// The desk as the system reports it: every monitor, the primary one among
+// them, and the rectangle that bounds them all.
+struct Desk {
+    std::vector<RECT> Monitors;
+    size_t Primary = 0;
+    RECT All{};
+};
+
+BOOL CALLBACK AddToDesk(HMONITOR monitor, HDC, LPRECT, LPARAM desk) {
+    auto* d = reinterpret_cast<Desk*>(desk);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoA(monitor, &info)) return TRUE;
+    if (info.dwFlags & MONITORINFOF_PRIMARY) d->Primary = d->Monitors.size();
+    d->Monitors.push_back(info.rcMonitor);
+    return TRUE;
+}
+
+Desk DeskNow() {
+    Desk d;
+    EnumDisplayMonitors(nullptr, nullptr, AddToDesk, reinterpret_cast<LPARAM>(&d));
+    d.All = RECT{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                 GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                 GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    return d;
+}
+
+// The settings file `file` with "Monitors" set to `mode`.
+std::string WithMonitors(const std::string& file, int mode) {
+    std::string text = file;
+    const std::string section = "[Vireska Settings]\r\n";
+    text.insert(text.find(section) + section.size(), "Monitors=" + std::to_string(mode) + "\r\n");
+    return text;
+}
+
+// Part `r` (screen coordinates) of `shot`, which shows the screen from `origin` on.
+std::vector<uint32_t> PartOf(const Screen& shot, POINT origin, const RECT& r) {
+    std::vector<uint32_t> part;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) part.push_back(shot.At(x - origin.x, y - origin.y));
+    return part;
+}
+
+// Whether `shot` of the whole desk shows, on every monitor, what the render
+// tool draws for the settings now in the file after `steps` steps (from
+// `start` where given) in the setting's `mode`: on every monitor the picture
+// at its size (1); on each its part of the picture at the size of the desk
+// (2); on the primary one its picture and black elsewhere (0).
+bool DeskShowsAfter(const Screen& shot, const Desk& desk, int mode, int steps, std::optional<int> start = std::nullopt) {
+    const POINT origin{desk.All.left, desk.All.top};
+    for (size_t m = 0; m < desk.Monitors.size(); ++m) {
+        const RECT& r = desk.Monitors[m];
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        std::vector<uint32_t> want;
+        if (mode == 0 && m != desk.Primary)
+            want.assign(static_cast<size_t>(w) * h, 0);
+        else if (mode == 2)
+            want = Rendered(steps, desk.All.right - desk.All.left, desk.All.bottom - desk.All.top, start,
+                            RECT{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y});
+        else
+            want = Rendered(steps, w, h, start);
+        EXPECT_FALSE(want.empty()) << "the render tool failed";
+        if (want != PartOf(shot, origin, r)) return false;
+    }
+    return true;
+}
+
+// Every other monitor is covered by one topmost, owned window of the saver's
+// process (no taskbar button), which is on top there; nothing of the user's
+// windows shows: the window is black, unless `drawn` (it shows a rosette).
+// What the desk shows otherwise, one line each; none once it is so.
+std::vector<std::string> CoverFaults(const SaverProcess& saver, HWND saverWindow, const std::vector<RECT>& others,
+                                     bool drawn = false) {
     std::vector<std::string> faults;
     const std::vector<HWND> covers = VisibleWindowsOf(saver.Id(), saverWindow);
     if (covers.size() != others.size())
@@ -366,13 +472,14 @@ std::vector<std::string> CoverFaults(const SaverProcess& saver, HWND saverWindow
         DWORD onTop = 0;
         GetWindowThreadProcessId(WindowFromPoint(POINT{(m.left + m.right) / 2, (m.top + m.bottom) / 2}), &onTop);
         if (onTop != saver.Id()) faults.push_back(at + ": the saver's window is not on top there");
-        if (CaptureArea(m).NonBlack() != 0) faults.push_back(at + " shows something");
+        if (!drawn && CaptureArea(m).NonBlack() != 0) faults.push_back(at + " shows something");
     }
     return faults;
 }
 
-void ExpectCovered(const SaverProcess& saver, HWND saverWindow, const std::vector<RECT>& others, const char* when) {
-    EXPECT_EQ(CoverFaults(saver, saverWindow, others), std::vector<std::string>{}) << when;
+void ExpectCovered(const SaverProcess& saver, HWND saverWindow, const std::vector<RECT>& others, const char* when,
+                   bool drawn = false) {
+    EXPECT_EQ(CoverFaults(saver, saverWindow, others, drawn), std::vector<std::string>{}) << when;
 }
 
 // Real pointer moves, `dx` pixels each, from where the pointer is.
@@ -389,16 +496,21 @@ void MovePointer(int times, int dx) {
 
 using MonitorTest = SaverTest;
 
-// With several monitors the saver draws on the primary one as it always did
-// and covers every other one; the pointer there counts as over the saver.
-TEST_F(MonitorTest, EveryOtherMonitorIsCoveredAndThePointerThereEndsTheSaver) {
+// In every mode of the setting "Monitors" the saver window covers the
+// primary monitor as with one monitor and a window of the saver covers every
+// other one, and each monitor shows what the setting asks for: the rosette on
+// the primary one and black elsewhere (0), a rosette of each monitor's size
+// (1), or each monitor's part of one rosette across all (2), each exactly the
+// render tool's picture. The pointer over any monitor counts as over the saver.
+TEST_F(MonitorTest, EachModeShowsItsRosettesOnTheMonitorsAndThePointerThereEndsTheSaver) {
     ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), ExpectedMonitors) << "the desk the test command set up";
     const std::vector<RECT> others = OtherMonitors();
     ASSERT_EQ(others.size(), static_cast<size_t>(ExpectedMonitors - 1));
     ASSERT_FALSE(others.empty()) << "run with --monitors=N on a desk of N monitors";
-    const std::string file = ReadFixture("vireska-other-program.ini");
-    for (bool click : {false, true}) {
-        const char* name = click ? "a click" : "pointer moves";
+    const Desk desk = DeskNow();
+    const std::string fixture = ReadFixture("vireska-other-program.ini");  // a step every 200 ms after step 4200
+    for (int mode : {0, 1, 2}) {
+        const std::string name = "mode " + std::to_string(mode);
         // A window of the user's on every other monitor.
         std::vector<std::unique_ptr<TestWindow>> windows;
         for (const RECT& m : others) {
@@ -408,40 +520,94 @@ TEST_F(MonitorTest, EveryOtherMonitorIsCoveredAndThePointerThereEndsTheSaver) {
         }
         WaitUntil([&] { return CaptureArea(others.front()).NonBlack() > 50000u; }, 10000);
         ASSERT_GT(CaptureArea(others.front()).NonBlack(), 50000u) << "the user's window shows before the saver starts";
+        const std::string file = WithMonitors(fixture, mode);
         WriteSettingsFile(file);
         SaverProcess saver("/s");
         HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
         ASSERT_NE(w, nullptr) << name;
         RECT rc;
         GetWindowRect(w, &rc);
-        EXPECT_TRUE(SameRect(rc, RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}))
-            << "the saver window covers the primary monitor, as with one monitor";
-        WaitUntil([&] { return CoverFaults(saver, w, others).empty(); }, 15000);
-        ExpectCovered(saver, w, others, name);
-        if (click) {
-            // The monitors changed, as far as the saver can tell: it covers them again, once each.
-            SendMessageA(w, WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
-            WaitUntil([&] { return CoverFaults(saver, w, others).empty(); }, 15000);
-            ExpectCovered(saver, w, others, "after a change of the monitors");
-        }
+        EXPECT_TRUE(SameRect(rc, desk.Monitors[desk.Primary])) << name << ": the saver window covers the primary monitor";
+        const bool drawn = mode != 0;
+        WaitUntil([&] { return CoverFaults(saver, w, others, drawn).empty(); }, 15000);
+        ExpectCovered(saver, w, others, name.c_str(), drawn);
+        ASSERT_TRUE(WaitForForeground(w, 10000)) << name;
+
         const RECT& last = others.back();
         SetCursorPos((last.left + last.right) / 2, (last.top + last.bottom) / 2);
         PumpFor(1200);  // the pointer's arrival lies in an earlier second
         StartOfASecond();
-        const Screen shot = CaptureScreen();
-        if (click)
+        const Screen shot = CaptureArea(desk.All);
+        if (mode == 0)
+            MovePointer(4, 3);
+        else if (mode == 1)
             ClickAt((last.left + last.right) / 2, (last.top + last.bottom) / 2);
         else
-            MovePointer(4, 3);
-        EXPECT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0)) << name << " on the monitor at " << last.left << "," << last.top;
-        const int drawn = StepsDrawnAfter4200();
-        EXPECT_GE(drawn, 4) << name << ": the position is stored";
-        if (!click) {
-            EXPECT_TRUE(ShowsWhatTheRenderToolDraws(shot, file, drawn))
-                << "the primary monitor equals none of the render tool's pictures for the last steps up to " << drawn;
-        }
+            PressKeys({'A'});
+        EXPECT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0))
+            << name << ": ended over the monitor at " << last.left << "," << last.top;
+        const int drawnSteps = StepsDrawnAfter4200();
+        ASSERT_GE(drawnSteps, 4) << name << ": the position is stored";
+        // The render tool reads the same file: put the start back.
+        WriteSettingsFile(file);
+        bool shows = false;
+        for (int k = drawnSteps; !shows && k >= 1 && k >= drawnSteps - 3; --k) shows = DeskShowsAfter(shot, desk, mode, k);
+        EXPECT_TRUE(shows) << name << ": the monitors show none of the render tool's pictures for the last steps up to "
+                           << drawnSteps;
         EXPECT_TRUE(WaitForNoWindow(kSaverClass, kSaverTitle, 10000));
     }
+}
+
+// When the desk changes, the saver's windows are placed on the monitors there
+// are then (Wine cannot change the monitors while a program runs: the test
+// moves the windows away and sends the system's messages of a change); the
+// move that Windows reports to a window placed under a pointer that stands
+// still (the test sends it, as Wine does not) does not count, however many
+// there are.
+TEST_F(MonitorTest, TheWindowsFollowTheDeskAndMovesThatNobodyMadeDoNotCount) {
+    const std::vector<RECT> others = OtherMonitors();
+    ASSERT_FALSE(others.empty()) << "run with --monitors=N on a desk of N monitors";
+    const Desk desk = DeskNow();
+    WriteSettingsFile(WithMonitors(SettingsText(20, 1, 5000), 1));
+    SaverProcess saver("/s");
+    HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
+    ASSERT_NE(w, nullptr);
+    WaitUntil([&] { return CoverFaults(saver, w, others, true).empty(); }, 15000);
+    ASSERT_TRUE(WaitForForeground(w, 10000));
+    const RECT& last = others.back();
+    SetCursorPos((last.left + last.right) / 2, (last.top + last.bottom) / 2);
+    PumpFor(1200);  // the pointer's arrival lies in an earlier second
+    StartOfASecond();
+    struct Change { UINT msg; WPARAM wp; LPARAM lp; } changes[] = {
+        {WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN))},
+        {WM_SETTINGCHANGE, SPI_SETWORKAREA, 0},
+        {WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN))},
+        {WM_SETTINGCHANGE, SPI_SETWORKAREA, 0},
+        {WM_DISPLAYCHANGE, 24, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN))},
+    };
+    for (const Change& c : changes) {
+        for (HWND v : VisibleWindowsOf(saver.Id())) SetWindowPos(v, nullptr, 10, 10, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageA(w, c.msg, c.wp, c.lp);
+        RECT rc;
+        GetWindowRect(w, &rc);
+        EXPECT_TRUE(SameRect(rc, desk.Monitors[desk.Primary])) << "the saver window back on the primary monitor";
+        POINT pointer;
+        GetCursorPos(&pointer);
+        HWND under = WindowFromPoint(pointer);
+        ScreenToClient(under, &pointer);
+        // Sent, not posted: handled before the windows are moved away again,
+        // it is where the pointer is (a posted one would be taken relative to
+        // wherever its window stands by then).
+        SendMessageA(under, WM_MOUSEMOVE, 0, MAKELPARAM(pointer.x, pointer.y));
+    }
+    WaitUntil([&] { return CoverFaults(saver, w, others, true).empty(); }, 15000);
+    ExpectCovered(saver, w, others, "after the changes of the desk", true);
+    EXPECT_EQ(saver.WaitExit(0), std::nullopt) << "moves that nobody made do not end the saver";
+    PressKeys({'A'});
+    EXPECT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0));
+    const auto stored = SettingsValue("continueat");
+    ASSERT_TRUE(stored);
+    EXPECT_GT(std::stol(*stored), 5000) << "it went on drawing from its counter";
 }
 
 // With several monitors the desktop spans them all, and so does the
@@ -461,52 +627,67 @@ TEST_F(MonitorTest, TheWallpaperSpansTheWholeDesktopBehindTheIcons) {
     GetWindowRect(host, &rc);
     EXPECT_TRUE(SameRect(rc, all)) << "at " << rc.left << "," << rc.top << " to " << rc.right << "," << rc.bottom;
     EXPECT_EQ(wallpaper.WaitExit(500), std::nullopt);
+    // The desk changes: the desktop now spans the primary monitor alone, and
+    // the system tells the wallpaper's process (its top-level windows) so.
+    const RECT primary{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SetWindowPos(desktop.WallpaperPlace(), nullptr, primary.left, primary.top, primary.right, primary.bottom,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    for (HWND top : TopLevelWindowsOf(wallpaper.Id())) SendMessageA(top, WM_DISPLAYCHANGE, 32, MAKELPARAM(primary.right, primary.bottom));
+    WaitUntil([&] { GetWindowRect(host, &rc); return SameRect(rc, primary); }, 10000);
+    EXPECT_TRUE(SameRect(rc, primary)) << "the wallpaper follows its desktop: at " << rc.left << "," << rc.top << " to "
+                                       << rc.right << "," << rc.bottom;
     SendMessageA(host, WM_CLOSE, 0, 0);
     EXPECT_EQ(wallpaper.WaitExit(10000), std::optional<DWORD>(0));
 }
 
-// The wallpaper's picture, on every desk. Under Wine the drawing of a child
-// window that another process owns never reaches the screen, so this test
-// runs the saver's host window in its own process, inside a white window of
-// its own that spans every monitor as the desktop's window does, and looks at
-// the screen: the primary monitor shows exactly the render tool's picture at
-// that monitor's size (so the rosette is centred there), every other monitor
-// is black.
+// The wallpaper's picture, on every desk and in every mode of "Monitors".
+// Under Wine the drawing of a child window that another process owns never
+// reaches the screen, so this test runs the saver's host window in its own
+// process, inside a white window of its own that spans every monitor as the
+// desktop's window does, and looks at the screen: each monitor shows exactly
+// the render tool's picture as the mode asks (see DeskShowsAfter).
 using WallpaperPictureTest = SaverTest;
 
-// Taken from within the host's message loop, between two steps (a step comes
-// every 200 ms; each phase waits until the last step is 100 ms old). The host
-// is first repainted, as when a window that covered it goes away, which
-// clears its drawing at the next step: from then on the picture is known
-// whichever came first at the start, the host's first repaint or its first step.
-struct WallpaperShot {
-    HWND Place = nullptr;
+// Watches a host's steps from a timer of its loop: Quiet once the last step
+// is 100 ms old (a step comes every 200 ms), so that what happens next
+// happens between two steps.
+struct StepWatch {
     const PatternSettings* Settings = nullptr;
-    RECT Primary{};
-    std::vector<RECT> Others;
-    DWORD Start = 0, ChangedAt = 0;
+    DWORD ChangedAt = 0;
     int32_t LastCounter = -1;
+    bool Quiet() {
+        const DWORD now = GetTickCount();
+        if (Settings->StepCounter != LastCounter) {
+            LastCounter = Settings->StepCounter;
+            ChangedAt = now;
+            return false;
+        }
+        return now - ChangedAt >= 100;
+    }
+};
+
+// Taken from within the host's message loop, between two steps. The host is
+// first repainted, as when a window that covered it goes away, which clears
+// its drawing at the next step: from then on the picture is known whichever
+// came first at the start, the host's first repaint or its first step.
+struct WallpaperShot : StepWatch {
+    HWND Place = nullptr;
+    RECT All{};
+    DWORD Start = 0;
     std::optional<int32_t> RepaintedAt;  // the counter when the host was repainted
     bool Taken = false;
-    Screen OnPrimary;
-    size_t LitElsewhere = 0;
+    Screen Picture;
 };
 WallpaperShot* TheShot = nullptr;
 
 void CALLBACK TakeWallpaperShot(HWND, UINT, UINT_PTR, DWORD) {
     WallpaperShot& s = *TheShot;
-    const DWORD now = GetTickCount();
     HWND host = FindWindowExA(s.Place, nullptr, kHostClass, kHostTitle);
-    if (s.Taken || now - s.Start > 20000) {
+    if (s.Taken || GetTickCount() - s.Start > 20000) {
         PostMessageA(host, WM_CLOSE, 0, 0);
         return;
     }
-    if (s.Settings->StepCounter != s.LastCounter) {
-        s.LastCounter = s.Settings->StepCounter;
-        s.ChangedAt = now;
-        return;
-    }
-    if (now - s.ChangedAt < 100) return;
+    if (!s.Quiet()) return;
     if (!s.RepaintedAt) {
         if (s.LastCounter - s.Settings->ContinueAt < 2) return;
         InvalidateRect(host, nullptr, FALSE);
@@ -515,57 +696,118 @@ void CALLBACK TakeWallpaperShot(HWND, UINT, UINT_PTR, DWORD) {
         return;
     }
     if (s.LastCounter - *s.RepaintedAt < 3) return;
-    s.OnPrimary = CaptureArea(s.Primary);
-    for (const RECT& m : s.Others) s.LitElsewhere += CaptureArea(m).NonBlack();
+    s.Picture = CaptureArea(s.All);
     s.Taken = true;
     PostMessageA(host, WM_CLOSE, 0, 0);
 }
 
-TEST_F(WallpaperPictureTest, TheRosetteFillsThePrimaryMonitorAndTheOtherMonitorsAreBlack) {
+TEST_F(WallpaperPictureTest, EachMonitorShowsWhatTheSettingAsksForAndNothingElse) {
     UseExtendedPrecision();  // as the saver's own steps run
-    const std::string file = ReadFixture("vireska-other-program.ini");  // a step every 200 ms after step 4200
-    WriteSettingsFile(file);
+    const Desk desk = DeskNow();
+    ASSERT_EQ(desk.Monitors.size(), static_cast<size_t>(ExpectedMonitors));
+    const int width = desk.All.right - desk.All.left, height = desk.All.bottom - desk.All.top;
+    for (int mode : {0, 1, 2}) {
+        // A step every 200 ms after step 4200.
+        const std::string file = WithMonitors(ReadFixture("vireska-other-program.ini"), mode);
+        WriteSettingsFile(file);
+        Win32Profile profile;
+        PatternSettings settings = ReadIniSet(profile, SettingsFilePath(), 0);
+        ASSERT_EQ(settings.StepCounter, 4200);
+        ASSERT_EQ(settings.Monitors, MonitorModeOf(mode));
+
+        TestWindow place("WallpaperPlace", "", nullptr, WS_POPUP | WS_VISIBLE, width, height);
+        SetWindowPos(place.Hwnd, HWND_TOPMOST, desk.All.left, desk.All.top, width, height, SWP_SHOWWINDOW);
+        const auto white = [](const RECT& m) {
+            const Screen s = CaptureArea(m);
+            return std::count(s.Pixels.begin(), s.Pixels.end(), RGB(255, 255, 255)) == static_cast<long>(s.Pixels.size());
+        };
+        const auto allWhite = [&] { return std::all_of(desk.Monitors.begin(), desk.Monitors.end(), white); };
+        WaitUntil(allWhite, 10000);
+        ASSERT_TRUE(allWhite()) << "the window beneath the wallpaper shows white on every monitor";
+
+        WallpaperShot shot;
+        shot.Place = place.Hwnd;
+        shot.Settings = &settings;
+        shot.All = desk.All;
+        TheShot = &shot;
+        shot.Start = GetTickCount();
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, TakeWallpaperShot);
+        RunHostWindow(place.Hwnd, settings, HostUse::Wallpaper);
+        KillTimer(nullptr, timer);
+        TheShot = nullptr;
+
+        ASSERT_TRUE(shot.Taken) << "mode " << mode << ": the wallpaper drew three steps after its repaint";
+        EXPECT_TRUE(DeskShowsAfter(shot.Picture, desk, mode, shot.LastCounter - *shot.RepaintedAt, *shot.RepaintedAt))
+            << "mode " << mode << ": the monitors show the render tool's pictures of steps " << *shot.RepaintedAt + 1
+            << " to " << shot.LastCounter;
+    }
+}
+
+// A host follows its parent's size: when the parent (the preview area, the
+// desktop) grows, the host is laid out anew at the new size and draws the
+// rosette of that size from the counter it had then, its area cleared and its
+// ring empty.
+struct FollowShot : StepWatch {
+    HWND Place = nullptr;
+    DWORD Start = 0;
+    std::optional<int32_t> ResizedAt, SeenAt;  // the counter when the parent grew, when the host had followed
+    bool Taken = false;
+    Screen Picture;
+};
+FollowShot* TheFollowShot = nullptr;
+constexpr int kGrownWidth = 420, kGrownHeight = 330;
+
+void CALLBACK TakeFollowShot(HWND, UINT, UINT_PTR, DWORD) {
+    FollowShot& s = *TheFollowShot;
+    HWND host = FindWindowExA(s.Place, nullptr, kHostClass, kHostTitle);
+    if (s.Taken || GetTickCount() - s.Start > 20000) {
+        PostMessageA(host, WM_CLOSE, 0, 0);
+        return;
+    }
+    if (!s.Quiet()) return;
+    if (!s.ResizedAt) {
+        if (s.LastCounter - s.Settings->ContinueAt < 2) return;
+        SetWindowPos(s.Place, nullptr, 0, 0, kGrownWidth, kGrownHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        s.ResizedAt = s.LastCounter;
+        return;
+    }
+    if (!s.SeenAt) {
+        RECT client{};
+        GetClientRect(host, &client);
+        if (client.right == kGrownWidth && client.bottom == kGrownHeight) s.SeenAt = s.LastCounter;
+        return;
+    }
+    if (s.LastCounter - *s.SeenAt < 3) return;
+    RECT place{};
+    GetWindowRect(s.Place, &place);
+    s.Picture = CaptureArea(place);
+    s.Taken = true;
+    PostMessageA(host, WM_CLOSE, 0, 0);
+}
+
+TEST_F(WallpaperPictureTest, AHostFollowsItsParentsSizeAndDrawsAnewThere) {
+    UseExtendedPrecision();
+    WriteSettingsFile(ReadFixture("vireska-other-program.ini"));  // a step every 200 ms after step 4200
     Win32Profile profile;
     PatternSettings settings = ReadIniSet(profile, SettingsFilePath(), 0);
-    ASSERT_EQ(settings.StepCounter, 4200);
-
-    const RECT all{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                   GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                   GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-    const int width = all.right - all.left, height = all.bottom - all.top;
-    TestWindow place("WallpaperPlace", "", nullptr, WS_POPUP | WS_VISIBLE, width, height);
-    SetWindowPos(place.Hwnd, HWND_TOPMOST, all.left, all.top, width, height, SWP_SHOWWINDOW);
-    WallpaperShot shot;
+    TestWindow place("PreviewPlace", "", nullptr, WS_POPUP | WS_VISIBLE, 300, 200);
+    SetWindowPos(place.Hwnd, HWND_TOPMOST, 100, 100, 300, 200, SWP_SHOWWINDOW);
+    FollowShot shot;
     shot.Place = place.Hwnd;
     shot.Settings = &settings;
-    shot.Primary = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    shot.Others = OtherMonitors();
-    ASSERT_EQ(shot.Others.size(), static_cast<size_t>(ExpectedMonitors - 1));
-    const auto white = [](const RECT& m) {
-        const Screen s = CaptureArea(m);
-        return std::count(s.Pixels.begin(), s.Pixels.end(), RGB(255, 255, 255)) == static_cast<long>(s.Pixels.size());
-    };
-    const auto allWhite = [&] {
-        return white(shot.Primary) && std::all_of(shot.Others.begin(), shot.Others.end(), white);
-    };
-    WaitUntil(allWhite, 10000);
-    ASSERT_TRUE(allWhite()) << "the window beneath the wallpaper shows white on every monitor";
-
-    TheShot = &shot;
+    TheFollowShot = &shot;
     shot.Start = GetTickCount();
-    const UINT_PTR timer = SetTimer(nullptr, 0, 50, TakeWallpaperShot);
-    RunHostWindow(place.Hwnd, settings, HostUse::Wallpaper);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, TakeFollowShot);
+    RunHostWindow(place.Hwnd, settings, HostUse::Preview);
     KillTimer(nullptr, timer);
-    TheShot = nullptr;
-
-    ASSERT_TRUE(shot.Taken) << "the wallpaper drew three steps after its repaint";
-    EXPECT_EQ(shot.LitElsewhere, 0u) << "the other monitors are black";
-    const auto picture = Rendered(shot.LastCounter - *shot.RepaintedAt, shot.OnPrimary.Width, shot.OnPrimary.Height,
-                                  *shot.RepaintedAt);
-    ASSERT_FALSE(picture.empty()) << "the render tool failed";
-    EXPECT_TRUE(picture == shot.OnPrimary.Pixels)
-        << "the primary monitor shows the render tool's picture of steps " << *shot.RepaintedAt + 1 << " to "
-        << shot.LastCounter;
+    TheFollowShot = nullptr;
+    ASSERT_TRUE(shot.Taken) << "the host followed the parent's new size and drew three steps there";
+    // Laid out anew somewhere between the parent's growing and the host's new size being seen.
+    bool shows = false;
+    for (int32_t at = *shot.ResizedAt; !shows && at <= *shot.SeenAt; ++at)
+        shows = Rendered(shot.LastCounter - at, kGrownWidth, kGrownHeight, at) == shot.Picture.Pixels;
+    EXPECT_TRUE(shows) << "the parent shows the render tool's picture at its new size from a counter between "
+                       << *shot.ResizedAt << " and " << *shot.SeenAt;
 }
 
 // Of the pixels lit in `before` within rows [top, bottom): how many, and how many are black in `after`.

@@ -116,21 +116,29 @@ namespace {
 struct WindowSearch {
     DWORD Pid;
     HWND Except;
+    bool VisibleOnly;
     std::vector<HWND> Found;
 };
 
-BOOL CALLBACK AddVisibleWindowOf(HWND w, LPARAM p) {
+BOOL CALLBACK AddWindowOf(HWND w, LPARAM p) {
     auto* search = reinterpret_cast<WindowSearch*>(p);
     DWORD owner = 0;
     GetWindowThreadProcessId(w, &owner);
-    if (owner == search->Pid && w != search->Except && IsWindowVisible(w)) search->Found.push_back(w);
+    if (owner == search->Pid && w != search->Except && (!search->VisibleOnly || IsWindowVisible(w)))
+        search->Found.push_back(w);
     return TRUE;
 }
 }  // namespace
 
 std::vector<HWND> VisibleWindowsOf(DWORD pid, HWND except) {
-    WindowSearch search{pid, except, {}};
-    EnumWindows(AddVisibleWindowOf, reinterpret_cast<LPARAM>(&search));
+    WindowSearch search{pid, except, true, {}};
+    EnumWindows(AddWindowOf, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+std::vector<HWND> TopLevelWindowsOf(DWORD pid) {
+    WindowSearch search{pid, nullptr, false, {}};
+    EnumWindows(AddWindowOf, reinterpret_cast<LPARAM>(&search));
     return search.Found;
 }
 

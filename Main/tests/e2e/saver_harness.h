@@ -89,6 +89,8 @@ bool WaitForNoWindow(const char* cls, const char* title, DWORD ms);
 std::vector<HWND> TopLevelWindows(const char* cls, const char* title);
 // The visible top-level windows of process `pid` but `except`.
 std::vector<HWND> VisibleWindowsOf(DWORD pid, HWND except = nullptr);
+// Every top-level window of process `pid`, hidden ones too.
+std::vector<HWND> TopLevelWindowsOf(DWORD pid);
 
 // A process found by a window of it, ended by the test if it still runs at the end.
 class ProcessOfWindow {

@@ -1,0 +1,36 @@
+// The full-screen saver on the desk: the saver window on the primary monitor
+// and a window of the saver's process on every other monitor (borderless,
+// topmost just below the saver window, owned by the application window, never
+// activated, without a pointer), which takes the saver's input: a key, a
+// button or pointer movement over any monitor counts as over the saver window
+// itself. The setting "Monitors" decides which windows show a rosette or their
+// part of one (the saver window always does); the others are black.
+#pragma once
+#include <windows.h>
+
+#include "desk_monitors.h"
+#include "pattern.h"
+
+namespace vireska {
+
+// Places the saver window on the primary monitor of `monitors` and a window
+// on each other monitor; windows there are already move, only missing ones
+// are made and only left-over ones go. With `runner`, the rosettes of `mode`
+// go onto the windows: laid out anew (each cleared, its ring empty, going on
+// from the same counter) when the monitors differ from the last call's or a
+// window had to be made or moved; else they go on as they are.
+// `saverCanvas` draws on the saver window.
+void PlaceSaverDesk(HWND saver, Canvas* saverCanvas, const DeskMonitors& monitors, StepRunner* runner,
+                    MonitorMode mode);
+// The drawing has stopped: the rosettes are forgotten, every window shows black.
+void ForgetRosettes();
+// Window `window` of the desk was asked to repaint `clip` (client
+// coordinates): the rosette it shows clears that area at its next step,
+// when it is less than 470 pixels high; a taller area is left as it is.
+void Repainted(HWND window, const RECT& clip);
+// Whether `window` shows a rosette (and so must never be erased by the system).
+bool ShowsRosette(HWND window);
+// The windows on the other monitors go.
+void RemoveMonitorWindows();
+
+}  // namespace vireska
