@@ -6,6 +6,7 @@
 #include "application_window.h"
 #include "desk_monitors.h"
 #include "desktop_windows.h"
+#include "drawing_pauses.h"
 #include "gdi_canvas.h"
 #include "saver_thread.h"
 #include "window_names.h"
@@ -35,8 +36,17 @@ struct Host {
     // What the areas were laid out for.
     RECT ParentRect{};
     DeskMonitors Monitors;
+    // Why the drawing waits, if it does (a wallpaper's reasons).
+    unsigned Pauses = 0;
+    bool Closed = false;  // asked to close ("Terminate"), rather than gone with its parent
+    bool Looping = false;  // the host's message loop runs: a close or destruction ends it
+    std::vector<RECT> DrawnMonitors;  // the monitors a wallpaper draws on, on the screen
 };
 Host TheHost;
+
+// A look at what hides the desktop, soon after windows changed.
+constexpr UINT_PTR kCoverCheckTimer = 1;
+constexpr UINT kCoverCheckMs = 100;
 
 // The parent can go without the host hearing of it: when the process that
 // owns the parent ends, the host (or what is left of it) may stay behind,
@@ -60,7 +70,7 @@ void ReleaseAreas(Host& h) {
 // them on the monitors, each in its monitor's part of the host. With one
 // monitor, or where the host does not reach the monitors, a wallpaper is one
 // rosette over the whole host too.
-std::vector<HostArea> AreasOf(const Host& h, PatternSettings& settings, StepRunner& runner) {
+std::vector<HostArea> AreasOf(Host& h, PatternSettings& settings, StepRunner& runner) {
     RECT client{};
     GetClientRect(h.Window, &client);
     std::vector<HostArea> areas;
@@ -104,6 +114,9 @@ std::vector<HostArea> AreasOf(const Host& h, PatternSettings& settings, StepRunn
                 POINT origin{};
                 for (const MonitorView& v : r.Views) {
                     const Rect& m = monitors[static_cast<size_t>(v.Monitor)];
+                    RECT onScreen = ToRECT(m);
+                    MapWindowPoints(h.Window, nullptr, reinterpret_cast<POINT*>(&onScreen), 2);
+                    h.DrawnMonitors.push_back(onScreen);
                     RECT s = ToRECT(m);
                     IntersectRect(&s, &s, &client);
                     shown.push_back(s);
@@ -113,6 +126,11 @@ std::vector<HostArea> AreasOf(const Host& h, PatternSettings& settings, StepRunn
             }
             return areas;
         }
+    }
+    if (h.Use == HostUse::Wallpaper) {
+        RECT onScreen = client;
+        MapWindowPoints(h.Window, nullptr, reinterpret_cast<POINT*>(&onScreen), 2);
+        h.DrawnMonitors.push_back(onScreen);
     }
     add(POINT{0, 0}, Rect{0, 0, width, height}, {client}, width, height);
     return areas;
@@ -125,6 +143,7 @@ void LayOut(Host& h, PatternSettings& settings, StepRunner& runner) {
     // No step may draw on a device context that goes.
     runner.ClearRosettes();
     ReleaseAreas(h);
+    h.DrawnMonitors.clear();
     RECT parent{};
     GetWindowRect(h.Parent, &parent);
     h.ParentRect = parent;
@@ -141,6 +160,57 @@ void LayOut(Host& h, PatternSettings& settings, StepRunner& runner) {
     InvalidateRect(h.Window, nullptr, FALSE);
 }
 
+// The drawing goes on exactly while no reason to pause holds.
+void ApplyPauses(Host& h) {
+    if (!h.Thread) return;
+    if (h.Pauses)
+        h.Thread->Pause();
+    else
+        h.Thread->Resume();
+}
+
+// A wallpaper pauses while every monitor it draws on is hidden by other
+// programs' windows (a preview is seen only with the window it lives in).
+void CheckCovered(Host& h) {
+    if (h.Use != HostUse::Wallpaper) return;
+    const bool covered = HiddenByOthers(h.DrawnMonitors, GetAncestor(h.Window, GA_ROOT));
+    if (covered == ((h.Pauses & kPauseCovered) != 0)) return;
+    h.Pauses = covered ? h.Pauses | kPauseCovered : h.Pauses & ~kPauseCovered;
+    ApplyPauses(h);
+}
+
+// Windows of other programs came to the front, moved, were minimized,
+// restored, shown or hidden: what hides the desktop is looked at shortly
+// after (one look for a burst of such changes).
+void CALLBACK WindowsChanged(HWINEVENTHOOK, DWORD, HWND w, LONG object, LONG child, DWORD, DWORD) {
+    if (object != OBJID_WINDOW || child != CHILDID_SELF || !w || !TheHost.Window) return;
+    SetTimer(TheHost.Window, kCoverCheckTimer, kCoverCheckMs, nullptr);
+}
+
+// The window events that can change what hides the desktop; hooked out of
+// context, so they cost this process nothing while nothing happens.
+class WindowEventHooks {
+public:
+    WindowEventHooks() {
+        constexpr DWORD kRanges[][2] = {{EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND},
+                                        {EVENT_SYSTEM_MOVESIZEEND, EVENT_SYSTEM_MOVESIZEEND},
+                                        {EVENT_SYSTEM_MINIMIZESTART, EVENT_SYSTEM_MINIMIZEEND},
+                                        {EVENT_OBJECT_SHOW, EVENT_OBJECT_HIDE}};
+        for (const auto& r : kRanges)
+            if (HWINEVENTHOOK hook = SetWinEventHook(r[0], r[1], nullptr, WindowsChanged, 0, 0,
+                                                     WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS))
+                Hooks.push_back(hook);
+    }
+    ~WindowEventHooks() {
+        for (HWINEVENTHOOK hook : Hooks) UnhookWinEvent(hook);
+    }
+    WindowEventHooks(const WindowEventHooks&) = delete;
+    WindowEventHooks& operator=(const WindowEventHooks&) = delete;
+
+private:
+    std::vector<HWINEVENTHOOK> Hooks;
+};
+
 // Whether the parent or the monitors differ from what the host was laid out for.
 bool DeskChanged(const Host& h) {
     RECT parent{};
@@ -153,8 +223,25 @@ LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_CLOSE:
     case WM_DESTROY:
-        // WM_CLOSE and the WM_DESTROY that follows both post a quit; the loop ends at the first.
-        PostMessageA(hwnd, WM_QUIT, 0, 0);
+        // The loop ends at the first of them. A quit posted after the loop
+        // (the host destroyed on the way out) would end what this thread does
+        // next: a wallpaper waits for the next shell.
+        if (msg == WM_CLOSE) h.Closed = true;
+        if (h.Looping) PostMessageA(hwnd, WM_QUIT, 0, 0);
+        h.Looping = false;
+        break;
+    case WM_TIMER:
+        if (wp != kCoverCheckTimer) break;
+        KillTimer(hwnd, kCoverCheckTimer);
+        CheckCovered(h);
+        return 0;
+    case WM_POWERBROADCAST:
+    case 0x02B1:  // WM_WTSSESSION_CHANGE
+        // Handed on by the application window: display, energy saving, session.
+        if (h.Use == HostUse::Wallpaper && UpdatePauses(msg, wp, lp, h.Pauses)) {
+            ApplyPauses(h);
+            return TRUE;
+        }
         break;
     case WM_PAINT:
         // Every repaint clears each rosette's whole area at the next step.
@@ -187,7 +274,7 @@ void RepaintDesktop(HWND parentWindow) {
 
 }  // namespace
 
-void RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use, HWND applicationWindow) {
+HostEnd RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use, HWND applicationWindow) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA wc{};
     wc.style = CS_PARENTDC;
@@ -201,30 +288,47 @@ void RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use, HW
     HWND host = CreateWindowExA(0, kHostClass, kHostTitle, WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0,
                                 parent.right - parent.left, parent.bottom - parent.top, parentWindow, nullptr,
                                 instance, nullptr);
-    if (!host) return;
+    if (!host) return HostEnd::NoWindow;
 
     Host& h = TheHost;
     h.Window = host;
     h.Parent = parentWindow;
     h.Use = use;
     h.Thread = TSaverThread::Create(settings, [&](StepRunner& runner) { LayOut(h, settings, runner); });
-    // The application window tells the host of changes of the desk.
+    // The application window tells the host of changes of the desk, and of
+    // the display, energy saving and the session, which a wallpaper pauses for.
     SetMainForm(applicationWindow, host);
+    std::unique_ptr<PauseNotifications> notifications;
+    std::unique_ptr<WindowEventHooks> hooks;
+    if (use == HostUse::Wallpaper) {
+        notifications = std::make_unique<PauseNotifications>(applicationWindow ? applicationWindow : host, true);
+        hooks = std::make_unique<WindowEventHooks>();
+        CheckCovered(h);
+    }
 
     const UINT_PTR parentCheck = SetTimer(nullptr, 0, kParentCheckMs, nullptr);
     MSG msg;
+    h.Looping = true;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         const bool look = msg.message == WM_TIMER && !msg.hwnd && msg.wParam == parentCheck;
         if (look && (!IsWindow(parentWindow) || !IsWindow(host))) break;
         if (look || (msg.message == WM_DESK_CHANGED && msg.hwnd == host)) {
             if (DeskChanged(h)) LayOut(h, settings, h.Thread->Rosettes());
+            // Events may miss a change (a window maximized from the keyboard
+            // sends none of them): the look twice a second sees it.
+            if (look) CheckCovered(h);
             continue;
         }
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+    h.Looping = false;
     KillTimer(nullptr, parentCheck);
+    hooks.reset();
+    notifications.reset();
     SetMainForm(applicationWindow, nullptr);
+    // Destroyed without being asked to close, the host went with its parent.
+    const HostEnd end = h.Closed && IsWindow(parentWindow) ? HostEnd::Closed : HostEnd::ParentGone;
 
     // No step runs after the loop: the thread is told to stop, and a step it
     // still asks for draws nothing, so the canvases can go now.
@@ -237,6 +341,7 @@ void RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use, HW
         RepaintDesktop(parentWindow);
     }
     h = Host{};
+    return end;
 }
 
 }  // namespace vireska

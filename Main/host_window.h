@@ -13,11 +13,20 @@ enum class HostUse {
     Wallpaper,  // the rosettes where the setting "Monitors" puts them on the desktop's monitors, the rest black
 };
 
+// How a host's run ended.
+enum class HostEnd {
+    Closed,      // closed or destroyed while its parent stayed ("Terminate")
+    ParentGone,  // its parent went (the preview's dialog closed; the shell ended)
+    NoWindow,    // the window could not be made
+};
+
 // Returns when the host window has been closed or destroyed, or its parent
 // is gone (or the window could not be made). A wallpaper's desktop is
 // repainted as it goes. The host follows its parent's size and, for a
 // wallpaper, the monitors, as the desk changes; `applicationWindow` (if any)
-// tells it of such changes at once.
-void RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use, HWND applicationWindow = nullptr);
+// tells it of such changes at once, and of the display, energy saving and
+// the session. A wallpaper pauses while nobody can see it (see
+// drawing_pauses.h) and goes on from the same step.
+HostEnd RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use, HWND applicationWindow = nullptr);
 
 }  // namespace vireska

@@ -71,6 +71,44 @@ void RunFullScreen(HWND appWindow, HWND callerWindow, PatternSettings& settings,
     if (callerWindow) SetForegroundWindow(callerWindow);
 }
 
+// A shell that ends takes the desktop and the wallpaper's window with it;
+// the shell that starts next tells every top-level window ("TaskbarCreated").
+constexpr UINT kNewDesktopWaitMs = 60000;
+constexpr UINT kDesktopLookMs = 500;
+
+// The desktop of a shell that started since `shellsBefore` shells had, within
+// a minute of the call, or 0. A starting shell may make its desktop a moment
+// after it says so: once it has said so, the desktop is looked for at once
+// and then twice a second.
+HWND WaitForNewDesktop(unsigned shellsBefore) {
+    const DWORD start = GetTickCount();
+    const UINT_PTR look = SetTimer(nullptr, 0, kDesktopLookMs, nullptr);
+    HWND desktop = nullptr;
+    MSG msg;
+    for (;;) {
+        if (ShellStarts() != shellsBefore && (desktop = WallpaperParent()) != nullptr) break;
+        if (GetTickCount() - start >= kNewDesktopWaitMs || GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
+        DispatchMessageA(&msg);
+    }
+    KillTimer(nullptr, look);
+    return desktop;
+}
+
+// The wallpaper behind the desktop's icons, also after the shell restarted,
+// going on from the same step.
+void RunWallpaper(HWND appWindow, PatternSettings& settings) {
+    const PatternSettings configured = settings;  // as read: a new desktop's rosettes start from it
+    HWND desktop = WallpaperParent();
+    while (desktop) {
+        const unsigned shells = ShellStarts();
+        if (RunHostWindow(desktop, settings, HostUse::Wallpaper, appWindow) != HostEnd::ParentGone) break;
+        const int32_t at = settings.StepCounter;
+        settings = configured;
+        settings.StepCounter = at;
+        desktop = WaitForNewDesktop(shells);
+    }
+}
+
 }  // namespace
 
 int Run() {
@@ -96,7 +134,7 @@ int Run() {
     case RunMode::Hosted:
         // The shell is asked for its place behind the icons only now that this start draws.
         if (role.OnDesktop) {
-            if (HWND desktop = WallpaperParent()) RunHostWindow(desktop, settings, HostUse::Wallpaper, appWindow);
+            RunWallpaper(appWindow, settings);
         } else if (parentWindow) {
             RunHostWindow(parentWindow, settings, HostUse::Preview, appWindow);
         }

@@ -4,6 +4,7 @@
 
 #include "application_window.h"
 #include "desk_monitors.h"
+#include "drawing_pauses.h"
 #include "gdi_canvas.h"
 #include "password.h"
 #include "saver_desk.h"
@@ -22,6 +23,9 @@ struct SaverForm {
     PointerCounter Pointer;
     POINT LastPointer{};  // where the pointer was last seen, on the screen
     bool SystemTaken = false;  // the screen-saver flag set and the pointer hidden
+    // The drawing waits while the display is off.
+    std::unique_ptr<PauseNotifications> Notifications;
+    unsigned Pauses = 0;
 };
 
 // The process has one saver window, and this is its state.
@@ -54,6 +58,7 @@ void GiveSystemBack(SaverForm& form) {
 
 // Stops the drawing and gives the system its state back.
 void StopDrawing(SaverForm& form) {
+    form.Notifications.reset();
     if (form.Thread) {
         ForgetRosettes();
         form.Thread->Terminate();
@@ -88,6 +93,17 @@ void FormShow(HWND hwnd, SaverForm& form) {
     if (form.Thread) return;
     form.Thread = TSaverThread::Create(*form.Settings, [&](StepRunner& runner) { PlaceOnDesk(hwnd, form, runner); });
     if (form.Settings->FineDelay == 0) form.Thread->SetPriority(THREAD_PRIORITY_HIGHEST);
+    form.Notifications = std::make_unique<PauseNotifications>(hwnd, false);
+}
+
+// The display went off or came back: nobody sees the saver meanwhile, and it
+// goes on from the same step. (It never asks to keep the display on.)
+void DisplayState(SaverForm& form) {
+    if (!form.Thread) return;
+    if (form.Pauses & kPauseDisplayOff)
+        form.Thread->Pause();
+    else
+        form.Thread->Resume();
 }
 
 // A pointer move counts only where the pointer really moved: the system
@@ -120,6 +136,12 @@ LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         EndPaint(hwnd, &ps);
         return 0;
     }
+    case WM_POWERBROADCAST:
+        if (UpdatePauses(msg, wp, lp, form->Pauses)) {
+            DisplayState(*form);
+            return TRUE;
+        }
+        break;
     case WM_QUERYENDSESSION:
         return TRUE;
     case WM_ENDSESSION:

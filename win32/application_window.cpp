@@ -10,15 +10,27 @@ HWND MainFormOf(HWND applicationWindow) {
     return reinterpret_cast<HWND>(GetWindowLongPtrA(applicationWindow, GWLP_USERDATA));
 }
 
+// The message a starting shell sends every top-level window.
+UINT TaskbarCreated() {
+    static const UINT message = RegisterWindowMessageA("TaskbarCreated");
+    return message;
+}
+unsigned TheShellStarts = 0;  // the application window's thread only
+
 LRESULT CALLBACK ApplicationWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (IsDeskChange(msg, wp)) {
-        HWND form = MainFormOf(hwnd);
-        if (form && (GetWindowLongPtrA(form, GWL_STYLE) & WS_CHILD)) PostMessageA(form, WM_DESK_CHANGED, 0, 0);
+    HWND form = MainFormOf(hwnd);
+    const bool childForm = form && (GetWindowLongPtrA(form, GWL_STYLE) & WS_CHILD);
+    if (IsDeskChange(msg, wp) && childForm) PostMessageA(form, WM_DESK_CHANGED, 0, 0);
+    // A power notification's setting lives as long as the call: handed on at once.
+    if ((msg == WM_POWERBROADCAST || msg == 0x02B1 /* WM_WTSSESSION_CHANGE */) && childForm)
+        return SendMessageA(form, msg, wp, lp);
+    if (msg == TaskbarCreated() && msg != 0) {
+        ++TheShellStarts;
+        PostMessageA(hwnd, WM_SHELL_STARTED, 0, 0);
     }
     if (msg == WM_SETFOCUS) {
         // Activated (by a second saver start, or when an owned window closed):
         // the keyboard belongs to the main form while it takes input.
-        HWND form = MainFormOf(hwnd);
         if (form && IsWindow(form) && IsWindowVisible(form) && IsWindowEnabled(form)) {
             SetFocus(form);
             return 0;
@@ -30,6 +42,7 @@ LRESULT CALLBACK ApplicationWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
 }  // namespace
 
 HWND CreateApplicationWindow(const std::string& title) {
+    TaskbarCreated();  // registered before any shell may send it
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA wc{};
     wc.lpfnWndProc = ApplicationWindowProc;
@@ -40,6 +53,8 @@ HWND CreateApplicationWindow(const std::string& title) {
     return CreateWindowExA(WS_EX_TOOLWINDOW, kAppWindowClass, title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                            instance, nullptr);
 }
+
+unsigned ShellStarts() { return TheShellStarts; }
 
 bool IsDeskChange(UINT msg, WPARAM wp) {
 #ifndef WM_DPICHANGED

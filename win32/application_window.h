@@ -20,5 +20,14 @@ void SetMainForm(HWND applicationWindow, HWND form);
 constexpr UINT WM_DESK_CHANGED = WM_APP + 20;
 // Whether `msg` tells a top-level window that the desk changed.
 bool IsDeskChange(UINT msg, WPARAM wp);
+// The power and session notifications that the system sends the application
+// window go on to a main form that is a child window, as they come.
+
+// Posted to the application window when a shell has started ("TaskbarCreated"
+// reached it): a desktop may be there again.
+constexpr UINT WM_SHELL_STARTED = WM_APP + 21;
+// How many shells have announced their start to the application window so
+// far: the next shell may start before a wallpaper has seen its desktop go.
+unsigned ShellStarts();
 
 }  // namespace vireska

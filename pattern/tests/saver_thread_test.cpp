@@ -75,6 +75,38 @@ TEST(SaverThread, StepsRunWhileTheOwnerDispatchesAndTheThreadEndsAfterTerminate)
     }
 }
 
+// Paused, the thread asks for no step (it waits on an event, not on a
+// timer) until it is resumed, and goes on from the same counter; told to stop
+// while paused, it ends.
+TEST(SaverThread, PausedItAsksForNoStepAndGoesOnFromTheSameCounter) {
+    PatternInput in;
+    in.msDelay = 5, in.continue_ = 1, in.continueat = 1000;
+    auto settings = std::make_unique<PatternSettings>(DerivePattern(in, 0));
+    SoftCanvas canvas(160, 120);
+    const int before = ThreadsOfThisProcess();
+    auto thread = TSaverThread::Create(*settings, &canvas, Rect{0, 0, 160, 120});
+    PumpFor(200);
+    ASSERT_GT(settings->StepCounter, 1000) << "steps ran";
+    thread->Pause();
+    PumpFor(50);  // a step asked for before the pause still runs
+    const int32_t paused = settings->StepCounter;
+    PumpFor(400);
+    EXPECT_EQ(settings->StepCounter, paused) << "no step while paused";
+    thread->Resume();
+    PumpFor(200);
+    EXPECT_GT(settings->StepCounter, paused) << "resumed, the steps go on";
+    thread->Pause();
+    PumpFor(50);
+    thread->Terminate();
+    thread.reset();
+    int after = -1;
+    for (int i = 0; i < 60 && after != before; ++i) {
+        PumpFor(50);
+        after = ThreadsOfThisProcess();
+    }
+    EXPECT_EQ(after, before) << "told to stop while paused, the thread ends";
+}
+
 // The pause between steps waits at least what it is asked (a timer due in the
 // past, or one set in the wrong unit, would not wait at all); 0 only yields.
 TEST(MillisecondWait, WaitsAtLeastTheAskedTime) {

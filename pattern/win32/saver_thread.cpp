@@ -66,6 +66,7 @@ TSaverThread::TSaverThread(PatternSettings& settings)
 
 TSaverThread::~TSaverThread() {
     if (Thread) CloseHandle(Thread);
+    if (Drawing) CloseHandle(Drawing);
 }
 
 std::shared_ptr<TSaverThread> TSaverThread::Create(PatternSettings& settings, Canvas* canvas, const Rect& area) {
@@ -110,6 +111,9 @@ void TSaverThread::Loop() {
     if (!Drawable) return;
     MillisecondWait pause;
     while (!Terminated) {
+        // While the owner has paused the drawing.
+        WaitForSingleObject(Drawing, INFINITE);
+        if (Terminated) break;
         // Blocks until the owner's thread has run the step.
         SendMessageA(StepWindow, WM_RUN_STEP, 0, reinterpret_cast<LPARAM>(this));
         pause.Wait(SleepMs > 0 ? static_cast<DWORD>(SleepMs) : 0);

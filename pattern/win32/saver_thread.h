@@ -55,7 +55,15 @@ public:
     // and served after this call draws nothing, so the owner may free its
     // canvas and window as soon as Terminate returns. The thread object goes
     // when both the owner's and the thread's references are dropped.
-    void Terminate() { Terminated = true; }
+    void Terminate() {
+        Terminated = true;
+        SetEvent(Drawing);
+    }
+    // Stops the steps until Resume: the thread then waits on an event, with
+    // no step and no wake-up; it goes on from the same counter. (Owner's
+    // thread only; a step already asked for still runs.)
+    void Pause() { ResetEvent(Drawing); }
+    void Resume() { SetEvent(Drawing); }
 
     ~TSaverThread();
     TSaverThread(const TSaverThread&) = delete;
@@ -77,6 +85,7 @@ private:
     bool Drawable = false;  // whether there was a canvas when the thread started
     HWND StepWindow = nullptr;
     HANDLE Thread = nullptr;
+    HANDLE Drawing = CreateEventA(nullptr, TRUE, TRUE, nullptr);  // set while the steps go on
     std::atomic<bool> Terminated{false};
 };
 

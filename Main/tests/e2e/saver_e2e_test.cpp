@@ -17,42 +17,16 @@
 #include "host_window.h"
 #include "numeric.h"
 #include "saver_harness.h"
+#include "saver_tests.h"
 #include "settings_file.h"
 #include "win32_profile.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#include <stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace vireska::e2e {
 namespace {
 
-std::string RenderTool, PasswordLibrary;
+std::string PasswordLibrary;
 
-// Every test starts without a saver window and with a settings file of its choice.
-class SaverTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(WaitForNoWindow(kSaverClass, kSaverTitle, 10000)) << "a saver of an earlier test still runs";
-        RemoveSettingsFile();
-        RemoveUserCopy();
-    }
-    void TearDown() override {
-        for (HWND w : TopLevelWindows(kSaverClass, kSaverTitle)) PostMessageA(w, WM_CLOSE, 0, 0);
-        WaitForNoWindow(kSaverClass, kSaverTitle, 10000);
-        RemoveSettingsFile();
-        RemoveUserCopy();
-    }
-};
 
 TEST_F(SaverTest, RolesThatHaveNothingToDoEndAtOnceWithCodeZero) {
     for (const char* args : {"/p notanumber", "/a notanumber", "-r", "/a 1234", "/p 0"}) {
@@ -282,58 +256,6 @@ TEST_F(SaverTest, TheEndOfTheSessionStoresThePositionAndACancelledOneChangesNoth
     EXPECT_GT(std::stol(*stored), 5000) << "the next run resumes where this one ended";
 }
 
-// The PNG that vireska-render draws for the settings file and `steps` steps
-// (from counter `start` where it is given).
-// With `part`, only that part of the picture (what one monitor shows of a
-// rosette across several).
-std::vector<uint32_t> Rendered(int steps, int w, int h, std::optional<int> start = std::nullopt,
-                               std::optional<RECT> part = std::nullopt) {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    const std::string png = std::string(temp) + "vireska-e2e.png";
-    DeleteFileA(png.c_str());
-    std::string args = "--ini \"" + SettingsFilePath() + "\" --size " + std::to_string(w) + "x" +
-                       std::to_string(h) + " --steps " + std::to_string(steps) + " --png \"" + png + "\"" +
-                       (start ? " --start " + std::to_string(*start) : "");
-    if (part) {
-        args += " --part " + std::to_string(part->left) + "," + std::to_string(part->top) + "," +
-                std::to_string(part->right - part->left) + "x" + std::to_string(part->bottom - part->top);
-        w = part->right - part->left, h = part->bottom - part->top;
-    }
-    SaverProcess render(args, RenderTool);
-    if (render.WaitExit(60000) != std::optional<DWORD>(0)) return {};
-    int pw, ph, n;
-    unsigned char* data = stbi_load(png.c_str(), &pw, &ph, &n, 3);
-    std::vector<uint32_t> pixels;
-    if (data && pw == w && ph == h) {
-        pixels.resize(static_cast<size_t>(w) * h);
-        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = RGB(data[3 * i], data[3 * i + 1], data[3 * i + 2]);
-    }
-    stbi_image_free(data);
-    DeleteFileA(png.c_str());
-    return pixels;
-}
-
-// Whether `shot` equals the render tool's picture for the settings file
-// `file` (which resumes after step 4200) after one of the last steps up to `drawn`.
-bool ShowsWhatTheRenderToolDraws(const Screen& shot, const std::string& file, int drawn) {
-    // The render tool reads the same file (the saver changed only continueat,
-    // and "continue" makes it start from there: put the start back).
-    WriteSettingsFile(file);
-    for (int k = drawn; k >= 1 && k >= drawn - 3; --k) {
-        const auto picture = Rendered(k, shot.Width, shot.Height);
-        EXPECT_FALSE(picture.empty()) << "the render tool failed";
-        if (picture == shot.Pixels) return true;
-    }
-    return false;
-}
-
-// The steps drawn after step 4200, from the position the saver stored.
-int StepsDrawnAfter4200() {
-    const auto stored = SettingsValue("continueat");
-    return stored ? std::stoi(*stored) - 4200 : -1;
-}
-
 // A settings file as another program wrote it (90 lines, 9 corners, length
 // 33, a step every 200 ms, resuming after step 4200): the saver draws exactly
 // what the render tool draws for that file, so neither fell back to defaults
@@ -357,10 +279,6 @@ TEST_F(SaverTest, AResumedRunShowsExactlyWhatTheRenderToolDraws) {
         << "the screen equals none of the render tool's pictures for the last steps up to " << drawn;
 }
 
-// The number of monitors of the desk that the test command set up for this
-// run (--monitors=N); the monitor tests run only there.
-int ExpectedMonitors = 1;
-
 BOOL CALLBACK AddOtherMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM rects) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
@@ -377,73 +295,6 @@ std::vector<RECT> OtherMonitors() {
 
 bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-// The desk as the system reports it: every monitor, the primary one among
-// them, and the rectangle that bounds them all.
-struct Desk {
-    std::vector<RECT> Monitors;
-    size_t Primary = 0;
-    RECT All{};
-};
-
-BOOL CALLBACK AddToDesk(HMONITOR monitor, HDC, LPRECT, LPARAM desk) {
-    auto* d = reinterpret_cast<Desk*>(desk);
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    if (!GetMonitorInfoA(monitor, &info)) return TRUE;
-    if (info.dwFlags & MONITORINFOF_PRIMARY) d->Primary = d->Monitors.size();
-    d->Monitors.push_back(info.rcMonitor);
-    return TRUE;
-}
-
-Desk DeskNow() {
-    Desk d;
-    EnumDisplayMonitors(nullptr, nullptr, AddToDesk, reinterpret_cast<LPARAM>(&d));
-    d.All = RECT{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                 GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                 GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-    return d;
-}
-
-// The settings file `file` with "Monitors" set to `mode`.
-std::string WithMonitors(const std::string& file, int mode) {
-    std::string text = file;
-    const std::string section = "[Vireska Settings]\r\n";
-    text.insert(text.find(section) + section.size(), "Monitors=" + std::to_string(mode) + "\r\n");
-    return text;
-}
-
-// Part `r` (screen coordinates) of `shot`, which shows the screen from `origin` on.
-std::vector<uint32_t> PartOf(const Screen& shot, POINT origin, const RECT& r) {
-    std::vector<uint32_t> part;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) part.push_back(shot.At(x - origin.x, y - origin.y));
-    return part;
-}
-
-// Whether `shot` of the whole desk shows, on every monitor, what the render
-// tool draws for the settings now in the file after `steps` steps (from
-// `start` where given) in the setting's `mode`: on every monitor the picture
-// at its size (1); on each its part of the picture at the size of the desk
-// (2); on the primary one its picture and black elsewhere (0).
-bool DeskShowsAfter(const Screen& shot, const Desk& desk, int mode, int steps, std::optional<int> start = std::nullopt) {
-    const POINT origin{desk.All.left, desk.All.top};
-    for (size_t m = 0; m < desk.Monitors.size(); ++m) {
-        const RECT& r = desk.Monitors[m];
-        const int w = r.right - r.left, h = r.bottom - r.top;
-        std::vector<uint32_t> want;
-        if (mode == 0 && m != desk.Primary)
-            want.assign(static_cast<size_t>(w) * h, 0);
-        else if (mode == 2)
-            want = Rendered(steps, desk.All.right - desk.All.left, desk.All.bottom - desk.All.top, start,
-                            RECT{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y});
-        else
-            want = Rendered(steps, w, h, start);
-        EXPECT_FALSE(want.empty()) << "the render tool failed";
-        if (want != PartOf(shot, origin, r)) return false;
-    }
-    return true;
 }
 
 // Every other monitor is covered by one topmost, owned window of the saver's
@@ -647,24 +498,6 @@ TEST_F(MonitorTest, TheWallpaperSpansTheWholeDesktopBehindTheIcons) {
 // desktop's window does, and looks at the screen: each monitor shows exactly
 // the render tool's picture as the mode asks (see DeskShowsAfter).
 using WallpaperPictureTest = SaverTest;
-
-// Watches a host's steps from a timer of its loop: Quiet once the last step
-// is 100 ms old (a step comes every 200 ms), so that what happens next
-// happens between two steps.
-struct StepWatch {
-    const PatternSettings* Settings = nullptr;
-    DWORD ChangedAt = 0;
-    int32_t LastCounter = -1;
-    bool Quiet() {
-        const DWORD now = GetTickCount();
-        if (Settings->StepCounter != LastCounter) {
-            LastCounter = Settings->StepCounter;
-            ChangedAt = now;
-            return false;
-        }
-        return now - ChangedAt >= 100;
-    }
-};
 
 // Taken from within the host's message loop, between two steps. The host is
 // first repainted, as when a window that covered it goes away, which clears
@@ -1094,8 +927,14 @@ int HoldParentWindow(const char* handleFile) {
     return 0;
 }
 
+namespace vireska::e2e {
+int HoldCover(const std::string& kind, const RECT& r);  // pause_e2e_test.cpp
+}
+
 int main(int argc, char** argv) {
     if (argc >= 3 && std::string(argv[1]) == "--parent-window") return HoldParentWindow(argv[2]);
+    if (argc >= 7 && std::string(argv[1]) == "--cover")
+        return vireska::e2e::HoldCover(argv[2], RECT{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])});
     if (argc >= 3 && std::string(argv[1]) == "--record") {
         if (FILE* f = std::fopen(argv[2], "wb")) {
             std::fputs(GetCommandLineA(), f);

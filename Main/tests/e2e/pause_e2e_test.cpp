@@ -1,0 +1,378 @@
+// When nobody can see the rosette, nothing is drawn: the full-screen saver
+// pauses while the display is off, the wallpaper also while every monitor it
+// draws on is hidden by other programs' windows, while the session is locked
+// or another session has the console, and while the system saves energy;
+// each goes on from the same step. And a wallpaper outlives a restart of the
+// shell. Wine delivers no power or session notifications: the tests send
+// them, a power setting in a block of the receiving process's own memory, as
+// the system's is. The wallpaper's steps are watched with its host window in
+// the test's own process, as the wallpaper's picture test does.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application_window.h"
+#include "host_window.h"
+#include "saver_harness.h"
+#include "saver_tests.h"
+#include "settings_file.h"
+#include "win32_profile.h"
+
+namespace vireska::e2e {
+
+namespace {
+
+// The power settings the notifications name, as the platform defines them.
+constexpr GUID kDisplayState = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+constexpr GUID kEnergySaver = {0xe00958c0, 0xc213, 0x4ace, {0xac, 0x77, 0xfe, 0xcc, 0xed, 0x2e, 0xee, 0xa5}};
+// The session notification and its events (wtsapi32.h).
+constexpr UINT kSessionChange = 0x02B1;
+constexpr WPARAM kConsoleConnect = 0x1, kConsoleDisconnect = 0x2, kSessionLock = 0x7, kSessionUnlock = 0x8;
+
+// Tells `target` that power setting `setting` is now `value`, as the system
+// does: WM_POWERBROADCAST with a setting block in the target's own process.
+LRESULT SendPowerSetting(HWND target, const GUID& setting, DWORD value) {
+    struct Block {  // POWERBROADCAST_SETTING with its one DWORD of data
+        GUID PowerSetting;
+        DWORD DataLength;
+        DWORD Data;
+    } block{setting, sizeof(DWORD), value};
+    DWORD pid = 0;
+    GetWindowThreadProcessId(target, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return 0;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof block, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    LRESULT result = 0;
+    if (remote && WriteProcessMemory(process, remote, &block, sizeof block, nullptr))
+        result = SendMessageA(target, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(remote));
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return result;
+}
+
+// Whether the primary screen shows the same for `ms` (two looks that far apart).
+bool StillFor(DWORD ms) {
+    const Screen a = CaptureScreen();
+    PumpFor(ms);
+    return CaptureScreen().Pixels == a.Pixels;
+}
+
+using SaverPauseTest = SaverTest;
+
+// The display switched off by the power plan: the saver draws nothing until
+// it comes back (dimmed, it still shows), then goes on from the same step,
+// so that its picture is the render tool's of all the steps it drew.
+TEST_F(SaverPauseTest, TheSaverDrawsNothingWhileTheDisplayIsOffAndGoesOnFromTheSameStep) {
+    const std::string file = ReadFixture("vireska-other-program.ini");  // a step every 200 ms after step 4200
+    WriteSettingsFile(file);
+    SaverProcess saver("/s");
+    HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(WaitForDrawing(100, 15000));
+    struct Change { const char* name; DWORD value; bool draws; } changes[] = {
+        {"off", 0, false}, {"dimmed", 2, true}, {"off again", 0, false}, {"on", 1, true}};
+    for (const Change& c : changes) {
+        EXPECT_NE(SendPowerSetting(w, kDisplayState, c.value), 0) << c.name << ": the saver takes the notification";
+        if (c.draws) {
+            EXPECT_TRUE(WaitUntil([] { return !StillFor(700); }, 10000)) << c.name << ": it draws";
+        } else {
+            EXPECT_TRUE(WaitUntil([] { return StillFor(700); }, 10000)) << c.name << ": it stops drawing";
+            EXPECT_TRUE(StillFor(1500)) << c.name << ": and draws nothing";
+        }
+    }
+    PumpFor(1000);  // some steps after the display came back
+    const Screen shot = CaptureScreen();
+    ASSERT_TRUE(WaitForForeground(w, 10000));
+    PressKeys({'X'});
+    ASSERT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0));
+    const int drawn = StepsDrawnAfter4200();
+    ASSERT_GE(drawn, 4);
+    EXPECT_TRUE(ShowsWhatTheRenderToolDraws(shot, file, drawn))
+        << "the picture is the render tool's of the steps drawn before and after the pauses, up to " << drawn;
+}
+
+// A script run from a timer of the host's own loop (the host runs in this
+// process): each step does something, then waits until its condition holds,
+// or (a step that must see nothing happen) sees that it does not for its time.
+struct ScriptStep {
+    std::string Name;
+    std::function<void()> Do;
+    std::function<bool()> Until;
+    DWORD Within = 10000;
+    bool MustNotHold = false;
+};
+
+struct Script {
+    std::vector<ScriptStep> Steps;
+    HWND Place = nullptr;
+    size_t Next = 0;
+    bool Began = false;
+    DWORD Since = 0;
+    std::vector<std::string> Failures;
+};
+Script* TheScript = nullptr;
+
+void CALLBACK RunScript(HWND, UINT, UINT_PTR, DWORD) {
+    Script& s = *TheScript;
+    if (s.Next >= s.Steps.size()) {
+        PostMessageA(FindWindowExA(s.Place, nullptr, kHostClass, kHostTitle), WM_CLOSE, 0, 0);
+        return;
+    }
+    ScriptStep& step = s.Steps[s.Next];
+    if (!s.Began) {
+        if (step.Do) step.Do();
+        s.Began = true;
+        s.Since = GetTickCount();
+        return;
+    }
+    const bool holds = step.Until && step.Until();
+    const bool timeUp = GetTickCount() - s.Since >= step.Within;
+    if (holds && step.MustNotHold) s.Failures.push_back(step.Name);
+    if (holds || timeUp) {
+        if (timeUp && !holds && !step.MustNotHold) s.Failures.push_back(step.Name);
+        ++s.Next;
+        s.Began = false;
+    }
+}
+
+// The counter of the host's steps, watched from the script.
+struct Counter {
+    const PatternSettings* Settings = nullptr;
+    int32_t Last = -1;
+    DWORD ChangedAt = 0;
+    int32_t Mark = 0;
+    // Whether no step came for `ms`: the drawing waits.
+    bool SteadyFor(DWORD ms) {
+        if (Settings->StepCounter != Last) {
+            Last = Settings->StepCounter;
+            ChangedAt = GetTickCount();
+            return false;
+        }
+        return GetTickCount() - ChangedAt >= ms;
+    }
+    void Remember() { Mark = Settings->StepCounter; }
+    // Whether `n` steps came since Remember.
+    bool Past(int32_t n) const { return Settings->StepCounter - Mark >= n; }
+};
+
+// The steps of a reason to pause that comes and goes: paused, nothing
+// drawn, and after it goes the steps go on from the same counter.
+void PausesWhile(Script& script, Counter& counter, const std::string& name, std::function<void()> comes,
+                 std::function<void()> goes) {
+    script.Steps.push_back({name + ": the drawing stops", comes, [&counter] { return counter.SteadyFor(300); }});
+    script.Steps.push_back({name + ": no step is drawn", [&counter] { counter.Remember(); },
+                            [&counter] { return counter.Past(1); }, 700, true});
+    script.Steps.push_back({name + ": gone, the steps go on from the same counter", goes,
+                            [&counter] { return counter.Past(3); }});
+}
+
+// Something that must not pause the drawing.
+void DrawsOnWhile(Script& script, Counter& counter, const std::string& name, std::function<void()> comes) {
+    script.Steps.push_back({name + ": drawn on", [&counter, comes] {
+                                counter.Remember();
+                                comes();
+                            },
+                            [&counter] { return counter.Past(15); }});
+}
+
+// Runs the wallpaper's host window in this process, inside a window that
+// spans every monitor as the desktop does, with an application window that
+// hands it the system's notifications, until the script has run.
+std::vector<std::string> RunWallpaperScript(Script& script, Counter& counter, HWND applicationWindow) {
+    WriteSettingsFile(SettingsText(20, 1, 5000));  // a step every 20 ms, on every monitor
+    Win32Profile profile;
+    PatternSettings settings = ReadIniSet(profile, SettingsFilePath(), 0);
+    counter.Settings = &settings;
+    const Desk desk = DeskNow();
+    const int width = desk.All.right - desk.All.left, height = desk.All.bottom - desk.All.top;
+    TestWindow place("WallpaperPlace", "", nullptr, WS_POPUP | WS_VISIBLE, width, height);
+    SetWindowPos(place.Hwnd, HWND_BOTTOM, desk.All.left, desk.All.top, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    script.Place = place.Hwnd;
+    // First of all, it draws.
+    script.Steps.insert(script.Steps.begin(), ScriptStep{"the wallpaper draws", [&counter] { counter.Remember(); },
+                                                         [&counter] { return counter.Past(5); }});
+    TheScript = &script;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, RunScript);
+    RunHostWindow(place.Hwnd, settings, HostUse::Wallpaper, applicationWindow);
+    KillTimer(nullptr, timer);
+    TheScript = nullptr;
+    if (script.Next < script.Steps.size()) script.Failures.push_back("the script ended early at " + script.Steps[script.Next].Name);
+    return script.Failures;
+}
+
+using WallpaperPauseTest = SaverTest;
+
+// The locked session, another session at the console, the display off and
+// the energy saver each pause the wallpaper, also together, and it goes on
+// when the last of them ends; a dimmed display does not pause it.
+TEST_F(WallpaperPauseTest, EachNotificationPausesTheWallpaperAndItsEndResumesIt) {
+    HWND app = CreateApplicationWindow("notifications");
+    ASSERT_NE(app, nullptr);
+    Script script;
+    Counter counter;
+    const auto session = [app](WPARAM event) { return [app, event] { SendMessageA(app, kSessionChange, event, 0); }; };
+    const auto power = [app](const GUID& setting, DWORD value) {
+        return [app, &setting, value] { SendPowerSetting(app, setting, value); };
+    };
+    PausesWhile(script, counter, "the session locked", session(kSessionLock), session(kSessionUnlock));
+    PausesWhile(script, counter, "another session at the console", session(kConsoleDisconnect), session(kConsoleConnect));
+    PausesWhile(script, counter, "the display off", power(kDisplayState, 0), power(kDisplayState, 1));
+    PausesWhile(script, counter, "the energy saver on", power(kEnergySaver, 1), power(kEnergySaver, 0));
+    DrawsOnWhile(script, counter, "the display dimmed", power(kDisplayState, 2));
+    // Two reasons at once: the drawing waits until both have gone.
+    script.Steps.push_back({"locked with the display off: the drawing stops",
+                            [=] { session(kSessionLock)(); power(kDisplayState, 0)(); },
+                            [&counter] { return counter.SteadyFor(300); }});
+    script.Steps.push_back({"unlocked with the display still off: still no step",
+                            [&counter, session] { counter.Remember(); session(kSessionUnlock)(); },
+                            [&counter] { return counter.Past(1); }, 700, true});
+    script.Steps.push_back({"the display on: the steps go on", power(kDisplayState, 1), [&counter] { return counter.Past(3); }});
+    EXPECT_EQ(RunWallpaperScript(script, counter, app), std::vector<std::string>{});
+    DestroyWindow(app);
+}
+
+// This test program, started as "--cover KIND L T R B", shows a window of
+// another process on the screen there until it is killed: "popup" a topmost
+// window of that rectangle, "maximized" a window maximized on the monitor at
+// that place, "taskbar" the shell's taskbar's class over that rectangle.
+constexpr char kCoverClass[] = "VireskaTestCover";
+constexpr char kCoverTitle[] = "a window of another program";
+
+class Cover {
+public:
+    Cover(const char* kind, const RECT& r) {
+        char self[MAX_PATH];
+        GetModuleFileNameA(nullptr, self, sizeof self);
+        const std::string args = std::string("--cover ") + kind + " " + std::to_string(r.left) + " " +
+                                 std::to_string(r.top) + " " + std::to_string(r.right) + " " + std::to_string(r.bottom);
+        Process = std::make_unique<SaverProcess>(args, self);
+    }
+    bool Shows() const {
+        const std::vector<HWND> windows = VisibleWindowsOf(Process->Id());
+        return !windows.empty();
+    }
+
+private:
+    std::unique_ptr<SaverProcess> Process;  // killed when the cover goes
+};
+
+// Windows of another program that hide every monitor the wallpaper draws on
+// (one that covers them all, or one maximized on the only monitor) pause it;
+// one that leaves a monitor free, and the taskbar over everything, do not;
+// when the window goes, the steps go on from the same counter.
+TEST_F(WallpaperPauseTest, WindowsOfOtherProgramsThatHideTheDesktopPauseTheWallpaper) {
+    const Desk desk = DeskNow();
+    Script script;
+    Counter counter;
+    std::unique_ptr<Cover> cover;
+    const auto show = [&cover](const char* kind, RECT r) {
+        return [&cover, kind, r] { cover = std::make_unique<Cover>(kind, r); };
+    };
+    const auto shown = [&cover] { return cover && cover->Shows(); };
+    const auto gone = [&cover] { cover.reset(); };
+    const auto hides = [&](const std::string& name, const char* kind, RECT r) {
+        script.Steps.push_back({name + " shows", show(kind, r), shown});
+        PausesWhile(script, counter, name, [] {}, gone);
+    };
+    const auto leaves = [&](const std::string& name, const char* kind, RECT r) {
+        script.Steps.push_back({name + " shows", show(kind, r), shown});
+        DrawsOnWhile(script, counter, name, [] {});
+        script.Steps.push_back({name + " goes", gone, [] { return true; }});
+    };
+    const RECT& primary = desk.Monitors[desk.Primary];
+    hides("a window over every monitor", "popup", desk.All);
+    if (desk.Monitors.size() == 1)
+        hides("a maximized window", "maximized", primary);
+    else
+        leaves("a window maximized on the primary monitor", "maximized", primary);
+    if (desk.Monitors.size() > 1) leaves("a window over the primary monitor alone", "popup", primary);
+    leaves("the taskbar", "taskbar", desk.All);
+    EXPECT_EQ(RunWallpaperScript(script, counter, nullptr), std::vector<std::string>{});
+}
+
+// The shell restarts (after a crash, an update, a user's restart of it): the
+// desktop's windows go and the wallpaper's with them; the wallpaper waits for
+// the next shell ("TaskbarCreated") and goes behind its icons again, as that
+// desktop's shape asks, on one monitor and on a desk of several. The next
+// shell may also announce itself before the old desktop has gone.
+TEST_F(SaverTest, TheWallpaperComesBackBehindTheIconsOfAShellThatRestarts) {
+    const Desk desk = DeskNow();
+    const auto announce = [] { SendNotifyMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0); };
+    for (DesktopShape shape : {DesktopShape::Windows10, DesktopShape::Windows11_24H2})
+        for (bool early : {false, true}) {
+            const std::string name = std::string(shape == DesktopShape::Windows10 ? "Windows 10" : "Windows 11 24H2") +
+                                     (early ? ", the next shell announced before the old desktop went" : "");
+            auto desktop = std::make_unique<TestDesktop>(shape, false, desk.All);
+            SaverProcess wallpaper("-r");
+            HWND host = desktop->WaitForWallpaper();
+            ASSERT_NE(host, nullptr) << name;
+            std::unique_ptr<TestDesktop> next;
+            if (early) {
+                next = std::make_unique<TestDesktop>(shape, false, desk.All);
+                announce();
+                PumpFor(500);  // the announcement reaches the wallpaper while its desktop is still there
+            }
+            desktop.reset();  // the shell ends
+            if (!early) {
+                EXPECT_EQ(wallpaper.WaitExit(1500), std::nullopt) << name << ": the wallpaper waits for the next shell";
+                next = std::make_unique<TestDesktop>(shape, false, desk.All);
+                announce();
+            }
+            host = next->WaitForWallpaper();
+            ASSERT_NE(host, nullptr) << name << ": the wallpaper is back";
+            EXPECT_EQ(GetParent(host), next->WallpaperPlace()) << name << ": behind the new desktop's icons";
+            DWORD pid = 0;
+            GetWindowThreadProcessId(host, &pid);
+            EXPECT_EQ(pid, wallpaper.Id()) << name << ": the same wallpaper";
+            RECT rc;
+            GetWindowRect(host, &rc);
+            EXPECT_TRUE(EqualRect(&rc, &desk.All)) << name << ": over the whole desktop";
+            SendMessageA(host, WM_CLOSE, 0, 0);
+            EXPECT_EQ(wallpaper.WaitExit(10000), std::optional<DWORD>(0)) << name;
+        }
+}
+
+// No shell comes back within a minute: the wallpaper ends. (A minute of the
+// test's time: it runs on one desk only.)
+using ShellTimeoutTest = SaverTest;
+TEST_F(ShellTimeoutTest, AWallpaperWhoseShellDoesNotComeBackWithinAMinuteEnds) {
+    auto desktop = std::make_unique<TestDesktop>(DesktopShape::Windows10, false, DeskNow().All);
+    SaverProcess wallpaper("-r");
+    ASSERT_NE(desktop->WaitForWallpaper(), nullptr);
+    desktop.reset();
+    EXPECT_EQ(wallpaper.WaitExit(20000), std::nullopt) << "a shell may take a while to start";
+    EXPECT_EQ(wallpaper.WaitExit(55000), std::optional<DWORD>(0)) << "a minute after the desktop went, it has ended";
+}
+
+}  // namespace
+
+int HoldCover(const std::string& kind, const RECT& r) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = kind == "taskbar" ? "Shell_TrayWnd" : kCoverClass;
+    RegisterClassA(&wc);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    HWND cover;
+    if (kind == "maximized") {
+        cover = CreateWindowExA(0, wc.lpszClassName, kCoverTitle, WS_OVERLAPPEDWINDOW, r.left, r.top, w / 2, h / 2,
+                                nullptr, nullptr, wc.hInstance, nullptr);
+        ShowWindow(cover, SW_MAXIMIZE);
+    } else {
+        cover = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, kCoverTitle, WS_POPUP | WS_VISIBLE, r.left, r.top, w,
+                                h, nullptr, nullptr, wc.hInstance, nullptr);
+    }
+    if (!cover) return 1;
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    return 0;
+}
+
+}  // namespace vireska::e2e

@@ -1,0 +1,244 @@
+// What the wallpaper costs while nobody can see it: the CPU time of the real
+// wallpaper process at msDelay 0 over three spans of the same length in one
+// run, the desktop uncovered, covered by a window of another process over
+// every monitor, and uncovered again.
+//
+// Run by hand: wine vireska-wallpaper-cpu.exe path\to\vireska.scr [seconds]
+//
+// The saver runs as a copy named "vireska-cpu" in the temporary folder, so
+// that its settings file is one of its own ("vireska-cpu.INI" in the Windows
+// directory, removed at the end) and the user's settings stay as they are.
+// Where no shell's desktop is found (Wine has none), the tool makes the
+// desktop's windows itself: "Progman" holding "SHELLDLL_DefView" holding the
+// icon list, over the whole desk. The cover is this program again, started
+// as "--cover", holding a topmost window over every monitor.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "open_settings_file.h"
+#include "settings_file.h"
+#include "window_names.h"
+
+namespace {
+
+using namespace vireska;
+
+constexpr char kCoverClass[] = "VireskaCpuCover";
+
+RECT VirtualDesk() {
+    const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return RECT{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+void PumpFor(DWORD ms) {
+    const DWORD start = GetTickCount();
+    do {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    } while (GetTickCount() - start < ms);
+}
+
+// A process's CPU time so far, as the sum of its threads' (Wine answers a
+// process's own times only to that process; any thread's it reads for anyone).
+double CpuMs(DWORD process) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    double sum = 0;
+    THREADENTRY32 t{};
+    t.dwSize = sizeof t;
+    for (BOOL more = Thread32First(snapshot, &t); more; more = Thread32Next(snapshot, &t)) {
+        if (t.th32OwnerProcessID != process) continue;
+        HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, t.th32ThreadID);
+        if (!thread) continue;
+        FILETIME c, e, k, u;
+        if (GetThreadTimes(thread, &c, &e, &k, &u))
+            sum += (static_cast<double>((static_cast<ULONGLONG>(k.dwHighDateTime) << 32) | k.dwLowDateTime) +
+                    static_cast<double>((static_cast<ULONGLONG>(u.dwHighDateTime) << 32) | u.dwLowDateTime)) / 1e4;
+        CloseHandle(thread);
+    }
+    CloseHandle(snapshot);
+    return sum;
+}
+
+HANDLE Start(const std::string& exe, const std::string& arguments) {
+    std::string line = "\"" + exe + "\" " + arguments;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return nullptr;
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+// The desktop's windows, where no shell made them.
+struct OwnDesktop {
+    HWND Progman = nullptr;
+    OwnDesktop() {
+        if (FindWindowA("Progman", nullptr)) return;
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+        for (const char* cls : {"Progman", "SHELLDLL_DefView", "SysListView32"}) {
+            wc.lpszClassName = cls;
+            RegisterClassA(&wc);
+        }
+        const RECT d = VirtualDesk();
+        const int w = d.right - d.left, h = d.bottom - d.top;
+        Progman = CreateWindowExA(WS_EX_TOOLWINDOW, "Progman", "Program Manager", WS_POPUP | WS_VISIBLE, d.left,
+                                  d.top, w, h, nullptr, nullptr, wc.hInstance, nullptr);
+        HWND view = CreateWindowExA(0, "SHELLDLL_DefView", "", WS_CHILD | WS_VISIBLE, 0, 0, w, h, Progman, nullptr,
+                                    wc.hInstance, nullptr);
+        CreateWindowExA(0, "SysListView32", "FolderView", WS_CHILD | WS_VISIBLE, 0, 0, w, h, view, nullptr,
+                        wc.hInstance, nullptr);
+        SetWindowPos(Progman, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    ~OwnDesktop() {
+        if (Progman) DestroyWindow(Progman);
+    }
+};
+
+// The wallpaper's host window, once shown: a top-level window, or a child
+// somewhere in the desktop's tree.
+HWND ShownWallpaper() {
+    struct Look {
+        static BOOL CALLBACK Window(HWND w, LPARAM found) {
+            char cls[64] = {}, title[64] = {};
+            GetClassNameA(w, cls, sizeof cls);
+            GetWindowTextA(w, title, sizeof title);
+            if (std::string(cls) == kHostClass && std::string(title) == kHostTitle && IsWindowVisible(w)) {
+                *reinterpret_cast<HWND*>(found) = w;
+                return FALSE;
+            }
+            EnumChildWindows(w, Window, found);
+            return !*reinterpret_cast<HWND*>(found);
+        }
+    };
+    HWND found = nullptr;
+    EnumWindows(Look::Window, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition, DWORD ms) {
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > ms) return false;
+        PumpFor(50);
+    }
+    return true;
+}
+
+int HoldCover() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = kCoverClass;
+    RegisterClassA(&wc);
+    const RECT d = VirtualDesk();
+    if (!CreateWindowExA(WS_EX_TOPMOST, kCoverClass, "cover", WS_POPUP | WS_VISIBLE, d.left, d.top, d.right - d.left,
+                         d.bottom - d.top, nullptr, nullptr, wc.hInstance, nullptr))
+        return 1;
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--cover") return HoldCover();
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: vireska-wallpaper-cpu path\\to\\vireska.scr [seconds]\n");
+        return 2;
+    }
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 6.0;
+    const DWORD spanMs = static_cast<DWORD>(seconds * 1000);
+
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string copy = std::string(temp) + "vireska-cpu.scr";
+    if (!CopyFileA(argv[1], copy.c_str(), FALSE)) {
+        std::fprintf(stderr, "cannot copy %s to %s (error %lu)\n", argv[1], copy.c_str(), GetLastError());
+        return 1;
+    }
+    const std::string ini = SettingsPath(WindowsDirectory(), copy, ".INI");
+    {
+        OpenSettingsFile file(ini, OpenSettingsFile::Use::Write);
+        SettingValues values = ApplyLoadRules(ReadSettingValues(file.Service(), file.Path()), SettingsReader::Dialog);
+        values[kMsDelay] = 0;
+        if (const auto error = WriteIniSet(file.Service(), file.Path(), values)) {
+            std::fprintf(stderr, "%s\n", error->c_str());
+            return 1;
+        }
+    }
+
+    int result = 1;
+    OwnDesktop desktop;
+    HANDLE wallpaper = Start(copy, "-r");
+    HWND host = nullptr;
+    if (!wallpaper || !WaitFor([&host] { return (host = ShownWallpaper()) != nullptr; }, 15000)) {
+        std::fprintf(stderr, "the wallpaper did not show\n");
+    } else {
+        PumpFor(1000);  // past the start
+        const DWORD id = GetProcessId(wallpaper);
+        const auto span = [&] {
+            const double before = CpuMs(id);
+            PumpFor(spanMs);
+            return CpuMs(id) - before;
+        };
+        const double uncovered = span();
+        char self[MAX_PATH];
+        GetModuleFileNameA(nullptr, self, MAX_PATH);
+        HANDLE cover = Start(self, "--cover");
+        const bool covering = cover && WaitFor([] { return FindWindowA(kCoverClass, nullptr) != nullptr; }, 10000);
+        PumpFor(1000);  // the wallpaper's look at what hides the desktop
+        const double covered = covering ? span() : -1;
+        if (cover) {
+            TerminateProcess(cover, 0);
+            WaitForSingleObject(cover, 5000);
+            CloseHandle(cover);
+        }
+        PumpFor(1000);
+        const double again = span();
+        if (covering) {
+            const RECT d = VirtualDesk();
+            std::printf("wallpaper at msDelay 0, desk %ldx%ld, %.1f s each span\n", d.right - d.left,
+                        d.bottom - d.top, seconds);
+            std::printf("%-44s %10s %12s\n", "span", "CPU ms", "of a core");
+            std::printf("%-44s %10.0f %11.1f%%\n", "uncovered", uncovered, uncovered / spanMs * 100);
+            std::printf("%-44s %10.0f %11.1f%%\n", "covered by another process's window", covered,
+                        covered / spanMs * 100);
+            std::printf("%-44s %10.0f %11.1f%%\n", "uncovered again", again, again / spanMs * 100);
+            std::printf("covered / uncovered: %.2f%%\n", covered / uncovered * 100);
+            result = 0;
+        } else {
+            std::fprintf(stderr, "the cover did not show\n");
+        }
+        // The wallpaper ends as "Terminate" ends it: its host window is asked to close.
+        SendMessageTimeoutA(host, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
+    }
+    if (wallpaper) {
+        DWORD code = 0;
+        if (WaitForSingleObject(wallpaper, 10000) == WAIT_TIMEOUT) {
+            std::fprintf(stderr, "the wallpaper did not end when asked\n");
+            TerminateProcess(wallpaper, 1);
+            WaitForSingleObject(wallpaper, 5000);
+            result = 1;
+        } else if (GetExitCodeProcess(wallpaper, &code) && code != 0) {
+            std::fprintf(stderr, "the wallpaper ended with code %lu\n", code);
+            result = 1;
+        }
+        CloseHandle(wallpaper);
+    }
+    DeleteFileA(ini.c_str());
+    DeleteFileA(copy.c_str());
+    return result;
+}
