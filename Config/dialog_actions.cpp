@@ -2,17 +2,9 @@
 
 #include <shellapi.h>
 
-#include <vector>
-
-#include "desktop_windows.h"
-#include "window_names.h"
+#include "wallpaper_hosts.h"
 
 namespace vireska {
-
-namespace {
-// How long a wallpaper is given to take the close.
-constexpr UINT kHostAnswerMs = 2000;
-}  // namespace
 
 std::string ExecutableCopyPath(const std::string& programFile) {
     std::string path = programFile;
@@ -27,24 +19,9 @@ void StartExecutableCopy(const std::string& programFile, const char* argument) {
     ShellExecuteA(nullptr, nullptr, copy.c_str(), argument, nullptr, SW_SHOW);
 }
 
-// The wallpaper's host window is found by its class and title among the
-// children of every window of the desktop that a wallpaper may live in,
-// wherever it stands among them; other windows that happen to stand there
-// are left alone.
-void TerminateWallpaper() {
-    // All are found first: a closed host is no place to search on from.
-    std::vector<HWND> hosts;
-    for (HWND parent : WallpaperParents()) {
-        HWND host = nullptr;
-        while ((host = FindWindowExA(parent, host, kHostClass, kHostTitle)) != nullptr) hosts.push_back(host);
-    }
-    // A wallpaper that does not answer (hung, or its process stopped) is given
-    // up on, so that the dialog stays usable.
-    for (HWND host : hosts) {
-        DWORD_PTR result = 0;
-        SendMessageTimeoutA(host, WM_CLOSE, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, kHostAnswerMs, &result);
-    }
-}
+// A wallpaper that does not answer (hung, or its process stopped) is given up
+// on, so that the dialog stays usable.
+void TerminateWallpaper() { CloseWallpaperHosts(FindWallpaperHosts()); }
 
 std::string JoinLinkCommand(const std::string& stored, const std::string& target) {
     std::string command = stored;

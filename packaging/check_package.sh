@@ -25,14 +25,18 @@ dir="$work/out/$name"
 cmp -s "$dir/vireska.scr" "$build/Main/vireska.scr" || fail "vireska.scr is not the built one"
 cmp -s "$dir/installer.exe" "$build/installer/installer.exe" || fail "installer.exe is not the built one"
 
-# Sizes: the saver at most 400 KB; the installer, which only calls the platform, at most 16 KB.
+# Sizes: the saver at most 400 KB; the installer, which only calls the
+# platform, at most 20 KB. (It was 16 KB while the installer only copied;
+# removing, the Apps & Features entry, ending and restarting the running
+# programs and the reports of failures made it about 17 KB. A runtime linked
+# in by mistake would add far more than the 3 KB left.)
 while read -r file limit; do
     size=$(stat -c %s "$dir/$file")
     [ "$size" -le "$limit" ] || fail "$file is $size bytes, more than $limit"
     echo "$file: $size bytes"
 done <<'SIZES'
 vireska.scr 409600
-installer.exe 16384
+installer.exe 20480
 SIZES
 
 # Imports: system libraries only, and of those only what each program calls.
@@ -44,7 +48,7 @@ while read -r file allowed; do
     echo "$file imports: $dlls"
 done <<'IMPORTS'
 vireska.scr ADVAPI32.DLL COMCTL32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL SHELL32.DLL USER32.DLL
-installer.exe KERNEL32.DLL SHELL32.DLL USER32.DLL
+installer.exe ADVAPI32.DLL KERNEL32.DLL SHELL32.DLL USER32.DLL
 IMPORTS
 
 # Version resources, as the platform's version API reads them.

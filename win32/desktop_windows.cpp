@@ -48,11 +48,6 @@ void AskForRoomBehindIcons(HWND progman, WPARAM wp, LPARAM lp) {
     SendMessageTimeoutA(progman, kMakeRoomBehindIcons, wp, lp, SMTO_NORMAL | SMTO_ABORTIFHUNG, kShellAnswerMs, &result);
 }
 
-BOOL CALLBACK AddWorkerW(HWND top, LPARAM list) {
-    if (HasClass(top, "WorkerW")) reinterpret_cast<std::vector<HWND>*>(list)->push_back(top);
-    return TRUE;
-}
-
 }  // namespace
 
 HWND DesktopIconList() {
@@ -74,16 +69,6 @@ HWND WallpaperParent() {
     }
     if (HWND behind = BehindIcons()) return behind;
     return DesktopIconList();
-}
-
-std::vector<HWND> WallpaperParents() {
-    std::vector<HWND> parents;
-    EnumWindows(AddWorkerW, reinterpret_cast<LPARAM>(&parents));
-    if (HWND progman = FindWindowA("Progman", nullptr)) {
-        for (HWND w = nullptr; (w = FindWindowExA(progman, w, "WorkerW", nullptr)) != nullptr;) parents.push_back(w);
-    }
-    if (HWND icons = DesktopIconList()) parents.push_back(icons);
-    return parents;
 }
 
 }  // namespace vireska

@@ -15,8 +15,6 @@
 #pragma once
 #include <windows.h>
 
-#include <vector>
-
 namespace vireska {
 
 // The desktop's list of icons, or 0 when the desktop has none of these windows.
@@ -25,8 +23,5 @@ HWND DesktopIconList();
 // (0x052C, answered within a second or not at all), then the "WorkerW" behind
 // the icons for the tree at hand, else the icon list; 0 without a desktop.
 HWND WallpaperParent();
-// Every window of the tree that a wallpaper may live in, without asking the
-// shell for anything: the "WorkerW" windows behind the icons and the icon list.
-std::vector<HWND> WallpaperParents();
 
 }  // namespace vireska
