@@ -379,6 +379,19 @@ UINT WriteEntry(const Places& p, Problems& problems) {
     return kRegistryFailed;
 }
 
+// Whether an installed file may be replaced: the file of a program that runs
+// (an open settings dialog's, a preview's) refuses to be opened for writing.
+bool Replaceable(const char* path, DWORD& error) {
+    const HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return true;
+    }
+    error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND;
+}
+
 UINT Install(bool silent, const Places& p) {
     if (!silent && MessageBoxA(nullptr, kQuestion, kCaption, MB_YESNOCANCEL | MB_ICONINFORMATION) != IDYES)
         return kDeclined;
@@ -392,6 +405,15 @@ UINT Install(bool silent, const Places& p) {
     const Running running = EndRunningInstances();
     Problems problems;
     UINT result = kDone;
+    // Both files are tried before either is replaced, so that a refusing one
+    // does not leave a release of two halves.
+    for (const char* target : {p.Saver, p.SaverCopy}) {
+        DWORD error = 0;
+        if (!Replaceable(target, error)) {
+            problems.Add(target, error);
+            result = kFileFailed;
+        }
+    }
     // Both copies from the source, not from each other.
     for (const char* target : {p.Saver, p.SaverCopy}) {
         if (result == kDone && !CopyFileA(p.Source, target, FALSE)) {

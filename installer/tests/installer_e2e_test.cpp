@@ -529,6 +529,7 @@ protected:
 
 TEST_F(RefusedFileTest, ARefusedCopyIsReportedNeverAsSuccess) {
     PutBesideInstaller(Saver);
+    WriteBytes(SystemFile("vireska.scr"), "an older vireska.scr");
     const std::string reason = SystemReason(ERROR_ACCESS_DENIED);
     // Asked: a message names the file and the system's reason; no control panel step.
     std::string told;
@@ -540,6 +541,7 @@ TEST_F(RefusedFileTest, ARefusedCopyIsReportedNeverAsSuccess) {
     EXPECT_EQ(RunSilently("/S"), std::optional<DWORD>(kFileFailed));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kEntry));
     EXPECT_EQ(FileBytes(SystemFile("vireska.exe")), Refused);
+    EXPECT_EQ(FileBytes(SystemFile("vireska.scr")), "an older vireska.scr") << "not half a release";
 }
 
 // The settings dialog, which the uninstall leaves alone, holds the program
