@@ -513,6 +513,26 @@ TEST_F(InstallerTest, AnUpdateEndsTheRunningProgramsAndStartsTheNewWallpaper) {
     }
 }
 
+// Removal while the installed wallpaper and full-screen saver run: both end,
+// so that their files go at once.
+TEST_F(InstallerTest, TheRemovalEndsTheRunningWallpaperAndSaver) {
+    PutBesideInstaller(Saver);
+    ASSERT_EQ(RunSilently("/S"), std::optional<DWORD>(kDone));
+    TestDesktop desktop(DesktopShape::Windows10);
+    SaverProcess wallpaper("-r", SystemFile("vireska.exe"));
+    ASSERT_NE(desktop.WaitForWallpaper(), nullptr);
+    SaverProcess saver("/s", SystemFile("vireska.scr"));
+    ASSERT_NE(WaitForWindow(kSaverClass, kSaverTitle, 15000), nullptr);
+    const Renames before = PendingRenames();
+
+    EXPECT_EQ(RunSilently("/uninstall /S"), std::optional<DWORD>(kDone));
+    EXPECT_EQ(wallpaper.WaitExit(0), std::optional<DWORD>(0)) << "the wallpaper has ended";
+    EXPECT_EQ(saver.WaitExit(0), std::optional<DWORD>(0)) << "the saver has ended";
+    EXPECT_FALSE(Exists(SystemFile("vireska.scr")));
+    EXPECT_FALSE(Exists(SystemFile("vireska.exe")));
+    EXPECT_TRUE(NewDeletionsAtRestart(before).empty()) << "nothing left for the restart";
+}
+
 // Run by refused_file.sh with the system directory's vireska.exe refusing
 // every write (chattr +i).
 class RefusedFileTest : public InstallerTest {
