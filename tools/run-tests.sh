@@ -45,9 +45,31 @@ step "windows 64-bit: build" cmake --build build/win64 -j 2
 # The tests that share the display and the Windows directory run one at a
 # time; the desks of several monitors, each with an X server and a prefix of
 # its own, run beside them. The 32-bit programs on 32-bit Windows (a win32
-# prefix), the 64-bit ones on 64-bit Windows.
-step "windows 32-bit: tests under Wine" env WINEARCH=win32 bash tools/with-wine.sh ctest --test-dir build/win32 --output-on-failure -j 2
-step "windows 64-bit: tests under Wine" env WINEARCH=win64 bash tools/with-wine.sh ctest --test-dir build/win64 --output-on-failure -j 2
+# prefix), the 64-bit ones on 64-bit Windows. The two suites run side by side,
+# each on its own displays and prefixes: their tests mostly wait for windows,
+# pictures and processes, so together they take as long as one alone.
+wine_suites() {
+    local arch pids=() status=0
+    for arch in win32 win64; do
+        env WINEARCH=$arch bash tools/with-wine.sh ctest --test-dir build/$arch --output-on-failure -j 2 \
+            >"build/$arch/wine-tests.log" 2>&1 &
+        pids+=($!)
+    done
+    # Stopped from outside: each suite ends its programs, displays and prefix.
+    trap 'kill -TERM "${pids[@]}" 2>/dev/null; exit 130' INT TERM
+    for arch in win32 win64; do
+        if wait "${pids[0]}"; then
+            echo "--- windows ${arch#win}-bit: passed"
+        else
+            echo "--- windows ${arch#win}-bit: FAILED"
+            status=1
+        fi
+        pids=("${pids[@]:1}")
+        sed 's/^/    /' "build/$arch/wine-tests.log"
+    done
+    return $status
+}
+step "windows 32-bit and 64-bit: tests under Wine" wine_suites
 
 printf '%s\n' "${summary[@]}"
 echo "all tests passed"
