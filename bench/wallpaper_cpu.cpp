@@ -17,30 +17,26 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "open_settings_file.h"
+#include "saver_harness.h"
 #include "settings_file.h"
-#include "window_names.h"
+#include "wallpaper_hosts.h"
 
 namespace {
 
 using namespace vireska;
+using e2e::PumpFor;
+using e2e::SaverProcess;
+using e2e::WaitUntil;
 
 constexpr char kCoverClass[] = "VireskaCpuCover";
 
 RECT VirtualDesk() {
     const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
     return RECT{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-}
-
-void PumpFor(DWORD ms) {
-    const DWORD start = GetTickCount();
-    do {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    } while (GetTickCount() - start < ms);
 }
 
 // A process's CPU time so far, as the sum of its threads' (Wine answers a
@@ -63,17 +59,6 @@ double CpuMs(DWORD process) {
     }
     CloseHandle(snapshot);
     return sum;
-}
-
-HANDLE Start(const std::string& exe, const std::string& arguments) {
-    std::string line = "\"" + exe + "\" " + arguments;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return nullptr;
-    CloseHandle(pi.hThread);
-    return pi.hProcess;
 }
 
 // The desktop's windows, where no shell made them.
@@ -104,35 +89,12 @@ struct OwnDesktop {
     }
 };
 
-// The wallpaper's host window, once shown: a top-level window, or a child
-// somewhere in the desktop's tree.
+// The wallpaper's host window, once shown.
 HWND ShownWallpaper() {
-    struct Look {
-        static BOOL CALLBACK Window(HWND w, LPARAM found) {
-            char cls[64] = {}, title[64] = {};
-            GetClassNameA(w, cls, sizeof cls);
-            GetWindowTextA(w, title, sizeof title);
-            if (std::string(cls) == kHostClass && std::string(title) == kHostTitle && IsWindowVisible(w)) {
-                *reinterpret_cast<HWND*>(found) = w;
-                return FALSE;
-            }
-            EnumChildWindows(w, Window, found);
-            return !*reinterpret_cast<HWND*>(found);
-        }
-    };
-    HWND found = nullptr;
-    EnumWindows(Look::Window, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD ms) {
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > ms) return false;
-        PumpFor(50);
-    }
-    return true;
+    const WallpaperHosts hosts = FindWallpaperHosts();
+    for (int i = 0; i < hosts.Count; ++i)
+        if (IsWindowVisible(hosts.Windows[i])) return hosts.Windows[i];
+    return nullptr;
 }
 
 int HoldCover() {
@@ -182,30 +144,24 @@ int main(int argc, char** argv) {
 
     int result = 1;
     OwnDesktop desktop;
-    HANDLE wallpaper = Start(copy, "-r");
-    HWND host = nullptr;
-    if (!wallpaper || !WaitFor([&host] { return (host = ShownWallpaper()) != nullptr; }, 15000)) {
+    SaverProcess wallpaper("-r", copy);
+    if (!wallpaper.Started() || !WaitUntil([] { return ShownWallpaper() != nullptr; }, 15000)) {
         std::fprintf(stderr, "the wallpaper did not show\n");
     } else {
         PumpFor(1000);  // past the start
-        const DWORD id = GetProcessId(wallpaper);
         const auto span = [&] {
-            const double before = CpuMs(id);
+            const double before = CpuMs(wallpaper.Id());
             PumpFor(spanMs);
-            return CpuMs(id) - before;
+            return CpuMs(wallpaper.Id()) - before;
         };
         const double uncovered = span();
         char self[MAX_PATH];
         GetModuleFileNameA(nullptr, self, MAX_PATH);
-        HANDLE cover = Start(self, "--cover");
-        const bool covering = cover && WaitFor([] { return FindWindowA(kCoverClass, nullptr) != nullptr; }, 10000);
+        std::optional<SaverProcess> cover(std::in_place, "--cover", self);
+        const bool covering = WaitUntil([] { return FindWindowA(kCoverClass, nullptr) != nullptr; }, 10000);
         PumpFor(1000);  // the wallpaper's look at what hides the desktop
         const double covered = covering ? span() : -1;
-        if (cover) {
-            TerminateProcess(cover, 0);
-            WaitForSingleObject(cover, 5000);
-            CloseHandle(cover);
-        }
+        cover.reset();  // its window goes with it
         PumpFor(1000);
         const double again = span();
         if (covering) {
@@ -222,22 +178,19 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr, "the cover did not show\n");
         }
-        // The wallpaper ends as "Terminate" ends it: its host window is asked to close.
-        SendMessageTimeoutA(host, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
+        // The wallpaper ends as "Terminate" ends it.
+        CloseWallpaperHosts(FindWallpaperHosts());
     }
-    if (wallpaper) {
-        DWORD code = 0;
-        if (WaitForSingleObject(wallpaper, 10000) == WAIT_TIMEOUT) {
+    if (wallpaper.Started()) {
+        const std::optional<DWORD> code = wallpaper.WaitExit(10000);
+        if (!code) {
             std::fprintf(stderr, "the wallpaper did not end when asked\n");
-            TerminateProcess(wallpaper, 1);
-            WaitForSingleObject(wallpaper, 5000);
             result = 1;
-        } else if (GetExitCodeProcess(wallpaper, &code) && code != 0) {
-            std::fprintf(stderr, "the wallpaper ended with code %lu\n", code);
+        } else if (*code != 0) {
+            std::fprintf(stderr, "the wallpaper ended with code %lu\n", *code);
             result = 1;
         }
-        CloseHandle(wallpaper);
-    }
+    }  // one that did not end is ended when `wallpaper` goes
     DeleteFileA(ini.c_str());
     DeleteFileA(copy.c_str());
     return result;

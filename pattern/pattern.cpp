@@ -215,23 +215,11 @@ void StepRunner::AddRosette(int32_t width, int32_t height, std::vector<View> vie
 
 void StepRunner::ClearRosettes() { Rosettes.clear(); }
 
-void StepRunner::SetRepaintRect(const Rect& r) {
-    if (!Rosettes.empty() && !Rosettes.front()->Repaint.empty()) Rosettes.front()->Repaint.front() = r;
-}
-
 void StepRunner::SetRepaintRect(Canvas* target, const Rect& r) {
     for (auto& rosette : Rosettes)
         for (size_t i = 0; i < rosette->Views.size(); ++i)
             if (rosette->Views[i].Target == target) rosette->Repaint[i] = r;
 }
-
-const Rect& StepRunner::PendingRepaint() const {
-    static const Rect kNone{};
-    return Rosettes.empty() || Rosettes.front()->Repaint.empty() ? kNone : Rosettes.front()->Repaint.front();
-}
-
-int32_t StepRunner::AreaWidth() const { return Rosettes.empty() ? 0 : Rosettes.front()->Width; }
-int32_t StepRunner::AreaHeight() const { return Rosettes.empty() ? 0 : Rosettes.front()->Height; }
 
 bool StepRunner::HasCanvas() const {
     for (const auto& r : Rosettes)

@@ -164,13 +164,8 @@ public:
     int RosetteCount() const { return static_cast<int>(Rosettes.size()); }
 
     // The area to fill black at the next step, in the rosette's coordinates,
-    // on the view whose canvas is `target`; without a target, on the first
-    // view of the first rosette.
-    void SetRepaintRect(const Rect& r);
+    // on the view whose canvas is `target`.
     void SetRepaintRect(Canvas* target, const Rect& r);
-    const Rect& PendingRepaint() const;
-    int32_t AreaWidth() const;
-    int32_t AreaHeight() const;
     // Whether any rosette has a canvas to draw on.
     bool HasCanvas() const;
 

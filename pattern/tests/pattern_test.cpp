@@ -299,7 +299,7 @@ TEST(StepRunner, RepaintIsFilledAtTheNextStepOnce) {
     RecordingCanvas rc;
     StepRunner runner(ps, &rc, Rect{0, 0, 640, 480});
     runner.AStep();
-    runner.SetRepaintRect(Rect{10, 20, 30, 40});
+    runner.SetRepaintRect(&rc, Rect{10, 20, 30, 40});
     runner.AStep();
     runner.AStep();
     std::vector<std::vector<int32_t>> fills;

@@ -36,6 +36,17 @@ void PumpFor(DWORD ms) {
     } while (GetTickCount() - start < ms);
 }
 
+// Serves this thread's messages until `ready` holds or `ms` pass; whether it held.
+template <typename Ready>
+bool PumpUntil(Ready ready, DWORD ms) {
+    const DWORD start = GetTickCount();
+    while (!ready()) {
+        if (GetTickCount() - start >= ms) return false;
+        PumpFor(5);
+    }
+    return true;
+}
+
 size_t Lit(const SoftCanvas& canvas) {
     size_t n = 0;
     for (ColorRef c : canvas.Data()) n += c != 0;
@@ -85,16 +96,17 @@ TEST(SaverThread, PausedItAsksForNoStepAndGoesOnFromTheSameCounter) {
     SoftCanvas canvas(160, 120);
     const int before = ThreadsOfThisProcess();
     auto thread = TSaverThread::Create(*settings, &canvas, Rect{0, 0, 160, 120});
-    PumpFor(200);
-    ASSERT_GT(settings->StepCounter, 1000) << "steps ran";
+    ASSERT_TRUE(PumpUntil([&] { return settings->StepCounter > 1000; }, 10000)) << "steps ran";
+    // Steps run only while this thread serves its messages: none runs between
+    // here and the pause. One that the thread had begun to ask for before the
+    // pause still runs; no other does.
+    const int32_t atPause = settings->StepCounter;
     thread->Pause();
-    PumpFor(50);  // a step asked for before the pause still runs
+    PumpFor(450);
+    EXPECT_LE(settings->StepCounter, atPause + 1) << "no step while paused";
     const int32_t paused = settings->StepCounter;
-    PumpFor(400);
-    EXPECT_EQ(settings->StepCounter, paused) << "no step while paused";
     thread->Resume();
-    PumpFor(200);
-    EXPECT_GT(settings->StepCounter, paused) << "resumed, the steps go on";
+    EXPECT_TRUE(PumpUntil([&] { return settings->StepCounter > paused; }, 10000)) << "resumed, the steps go on";
     thread->Pause();
     PumpFor(50);
     thread->Terminate();

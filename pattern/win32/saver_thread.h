@@ -45,8 +45,6 @@ public:
     // The same for the rosettes that `setUp` gives the runner before the thread starts.
     static std::shared_ptr<TSaverThread> Create(PatternSettings& settings, const std::function<void(StepRunner&)>& setUp);
 
-    // The area to fill black at the next step (owner's thread only).
-    void SetRepaintRect(const Rect& r) { Runner.SetRepaintRect(r); }
     // The rosettes and what they draw on, for the owner's thread between
     // steps: when it changes them, a step requested meanwhile waits.
     StepRunner& Rosettes() { return Runner; }

@@ -315,8 +315,10 @@ TEST_F(SaverTest, TheWallpaperComesBackBehindTheIconsOfAShellThatRestarts) {
             std::unique_ptr<TestDesktop> next;
             if (early) {
                 next = std::make_unique<TestDesktop>(shape, false, desk.All);
-                announce();
-                PumpFor(500);  // the announcement reaches the wallpaper while its desktop is still there
+                // Sent, not posted: every window has taken it when the old desktop goes.
+                DWORD_PTR taken = 0;
+                SendMessageTimeoutA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0,
+                                    SMTO_NORMAL | SMTO_ABORTIFHUNG, 5000, &taken);
             }
             desktop.reset();  // the shell ends
             if (!early) {

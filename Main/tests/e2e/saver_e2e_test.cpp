@@ -465,9 +465,7 @@ TEST_F(MonitorTest, TheWindowsFollowTheDeskAndMovesThatNobodyMadeDoNotCount) {
 // wallpaper's window behind the icons. (What it draws there does not reach
 // the screen under Wine; WallpaperPictureTest looks at the picture.)
 TEST_F(MonitorTest, TheWallpaperSpansTheWholeDesktopBehindTheIcons) {
-    const RECT all{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                   GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                   GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    const RECT all = DeskNow().All;
     ASSERT_GT(all.right - all.left, GetSystemMetrics(SM_CXSCREEN)) << "a desk of several monitors";
     TestDesktop desktop(DesktopShape::Windows10, false, all);
     SaverProcess wallpaper("-r");
