@@ -25,8 +25,16 @@ export WINEDEBUG=-all
 out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
 err=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
 trap 'rm -f "$out" "$err"' EXIT
-wine "$@" >"$out" 2>"$err" </dev/null
-rc=$?
+# Now and then, on a busy machine, Wine fails to load a program at all and
+# hands it to its "start" program, which fails too and says so ("...
+# ShellExecuteEx failed: ..."); the program never ran. Such a start is tried
+# again, up to three times in all, without a word (the callers count the lines
+# a program writes); a program that ran is never run twice.
+for _ in 1 2 3; do
+    wine "$@" >"$out" 2>"$err" </dev/null
+    rc=$?
+    grep -qs "ShellExecuteEx failed" "$out" "$err" || break
+done
 cat "$out"
 cat "$err" >&2
 exit "$rc"
