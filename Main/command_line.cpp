@@ -1,31 +1,20 @@
 #include "command_line.h"
 
+#include "role_switch.h"
+
 namespace vireska {
-
-namespace {
-
-bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-}  // namespace
 
 std::vector<std::string> SplitArguments(const std::string& commandLine) {
     std::vector<std::string> words;
-    size_t i = 0;
-    bool first = true;
-    while (true) {
-        while (i < commandLine.size() && IsSeparator(commandLine[i])) ++i;
-        if (i >= commandLine.size()) break;
-        std::string word;
-        bool quoted = false;
-        for (; i < commandLine.size() && (quoted || !IsSeparator(commandLine[i])); ++i) {
-            if (commandLine[i] == '"')
-                quoted = !quoted;
-            else
-                word += commandLine[i];
-        }
-        if (!first) words.push_back(word);
-        first = false;  // the first word is the program name
+    const char* const end = commandLine.data() + commandLine.size();
+    std::string word;
+    const auto add = [&word](char c) { word += c; };
+    // The first word is the program name.
+    for (const char* p = NextWord(commandLine.data(), end, add); p; p = NextWord(p, end, add)) {
+        words.push_back(word);
+        word.clear();
     }
+    if (!words.empty()) words.erase(words.begin());
     return words;
 }
 
@@ -64,26 +53,31 @@ int32_t HandleArgument(const std::string& text) {
 
 StartRole ReadRole(const std::vector<std::string>& args) {
     StartRole role;
-    if (args.empty()) return role;  // Settings
-    // The switch: a to z in capitals, first character dropped, whatever it is.
-    std::string sw = args[0].size() > 1 ? args[0].substr(1) : std::string();
-    for (char& c : sw)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (!sw.empty() && sw[0] == 'C') {
+    const RoleSwitch sw = args.empty() ? ReadRoleSwitch<char>(nullptr, 0, false)
+                                       : ReadRoleSwitch(args[0].data(), args[0].size(), args.size() >= 2);
+    switch (sw) {
+    case RoleSwitch::Settings:
+        break;
+    case RoleSwitch::SettingsOwned:
         role.Mode = RunMode::SettingsOwned;
         role.TakesCaller = true;
-    } else if (sw == "A" && args.size() >= 2) {
+        break;
+    case RoleSwitch::PasswordChange:
         role.Mode = RunMode::PasswordChange;
         role.ParentWindow = HandleArgument(args[1]);
-    } else if (sw == "P" && args.size() >= 2) {
+        break;
+    case RoleSwitch::Preview:
         role.Mode = RunMode::Hosted;
         role.ParentWindow = HandleArgument(args[1]);
-    } else if (sw != "R") {
-        role.Mode = RunMode::FullScreen;
-        role.TakesCaller = true;
-    } else {
+        break;
+    case RoleSwitch::Wallpaper:
         role.Mode = RunMode::Hosted;
         role.OnDesktop = true;
+        break;
+    case RoleSwitch::FullScreen:
+        role.Mode = RunMode::FullScreen;
+        role.TakesCaller = true;
+        break;
     }
     return role;
 }

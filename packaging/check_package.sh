@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the release archive of a cross build: made twice, it is the same
-# bytes; it holds exactly the saver, the installer and the README in one
-# folder, with the built programs' bytes; the programs are small, import only
-# system libraries, and carry their version resources.
+# bytes; it holds exactly the installer (which carries the saver) and the
+# README in one folder, with the built installer's bytes; the programs are
+# small, import only system libraries, and carry their version resources.
 # Usage: check_package.sh BUILD_DIR NAME OBJDUMP RUNNER VERSION_INFO
 set -uo pipefail
 build=$1 name=$2 objdump=$3 runner=$4 version_info=$5
@@ -20,23 +20,28 @@ cmp -s "$work/a/$name.zip" "$work/b/$name.zip" || fail "two archives of the same
 mkdir "$work/out"
 (cd "$work/out" && cmake -E tar xf "$work/a/$name.zip")
 listed=$(cd "$work/out" && find . | sort | tr '\n' ' ')
-[ "$listed" = ". ./$name ./$name/README.txt ./$name/installer.exe ./$name/vireska.scr " ] || fail "archive holds: $listed"
+[ "$listed" = ". ./$name ./$name/README.txt ./$name/installer.exe " ] || fail "archive holds: $listed"
 dir="$work/out/$name"
-cmp -s "$dir/vireska.scr" "$build/Main/vireska.scr" || fail "vireska.scr is not the built one"
 cmp -s "$dir/installer.exe" "$build/installer/installer.exe" || fail "installer.exe is not the built one"
+# The saver is checked as the installer carries it (the installer's tests
+# install it and compare it with the built one) and as built.
+cp "$build/Main/vireska.scr" "$dir/vireska.scr"
 
 # Sizes: the saver at most 400 KB; the installer, which only calls the
-# platform, at most 20 KB. (It was 16 KB while the installer only copied;
-# removing, the Apps & Features entry, ending and restarting the running
-# programs and the reports of failures made it about 17 KB. A runtime linked
-# in by mistake would add far more than the 3 KB left.)
+# platform, at most 32 KB besides the saver it carries. (It was 16 KB while
+# the installer only copied; removing, the Apps & Features entry, ending and
+# restarting the running programs and the reports of failures made it about
+# 17 KB; the check of its own file, the replacement of all files or none and
+# the programs of other sessions about 26 KB. A runtime linked in by mistake
+# would add far more than what is left.)
+saver_size=$(stat -c %s "$dir/vireska.scr")
 while read -r file limit; do
     size=$(stat -c %s "$dir/$file")
     [ "$size" -le "$limit" ] || fail "$file is $size bytes, more than $limit"
     echo "$file: $size bytes"
-done <<'SIZES'
+done <<SIZES
 vireska.scr 409600
-installer.exe 20480
+installer.exe $((saver_size + 32768))
 SIZES
 
 # Imports: system libraries only, and of those only what each program calls.

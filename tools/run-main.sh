@@ -21,8 +21,8 @@ for build in win32 win64; do
     cmake --build "build/$build" -j 2 >/dev/null
 done
 mkdir -p out
-# The release archives, one per architecture: vireska.scr, installer.exe and
-# the user's README; the same commit always gives the same bytes.
+# The release archives, one per architecture: installer.exe (which carries
+# vireska.scr) and the user's README; the same commit always gives the same bytes.
 rm -f out/vireska-*.zip out/SHA256SUMS
 for build in win32 win64; do
     cmake --build "build/$build" --target release_archive >/dev/null

@@ -3,8 +3,10 @@
 // in its name, as download folders have); the display control panel is a
 // test desk.cpl in the system directory that records what rundll32 handed
 // it. What the installer did is seen through the platform only: files, the
-// registry, message boxes, processes and exit codes.
+// registry, message boxes, processes and exit codes. The saver it installs is
+// the one it carries: the built VIRESKA.SCR.
 // Usage: installer_e2e_tests INSTALLER.EXE VIRESKA.SCR DESK.CPL RECORD-START.EXE [INSTALLER32.EXE] [gtest flags]
+//        installer_e2e_tests --slow-wallpaper   (started by the tests themselves)
 #include <windows.h>
 #include <shlobj.h>
 
@@ -33,8 +35,8 @@ constexpr char kEntry[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninsta
 constexpr char kSessionManager[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 
 // The exit codes that the README lists.
-constexpr DWORD kDone = 0, kSaverMissing = 2, kDeclined = 1602, kFileFailed = 1603, kWrongWindows = 1633,
-                kUnknownSwitch = 1639, kDoneAtRestart = 3010;
+constexpr DWORD kDone = 0, kDeclined = 1602, kFileFailed = 1603, kWrongWindows = 1633, kUnknownSwitch = 1639,
+                kDoneAtRestart = 3010;
 
 std::string SystemDir() {
     char dir[MAX_PATH] = {};
@@ -223,9 +225,11 @@ protected:
         DeleteFileA(SystemFile("desk.cpl").c_str());
     }
     void Clean() {
+        // A program started from the system directory may take a moment to let go of its file.
         for (const char* f :
              {"vireska.scr", "vireska.exe", "desk-cpl-record.txt", "vireska.scr.args", "vireska.exe.args"})
-            DeleteFileA(SystemFile(f).c_str());
+            WaitUntil([&] { return DeleteFileA(SystemFile(f).c_str()) || !Exists(SystemFile(f)); }, 10000);
+        for (const std::string& left : Leftovers()) DeleteFileA(left.c_str());
         RemoveFolder(Folder);
         RemoveFolder(KeptFolder());
         for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kEntry, view, 0);
@@ -236,18 +240,38 @@ protected:
     void PutInstaller(const std::string& installer) {
         ASSERT_TRUE(CopyFileA(installer.c_str(), (Folder + "\\installer.exe").c_str(), FALSE));
     }
-    void PutBesideInstaller(const std::string& saver) {
-        ASSERT_TRUE(CopyFileA(saver.c_str(), (Folder + "\\vireska.scr").c_str(), FALSE));
+    std::string InstallerFile() const { return Folder + "\\installer.exe"; }
+    // What the installer writes under a temporary name beside its files in
+    // the system directory, left behind.
+    static std::vector<std::string> Leftovers() {
+        std::vector<std::string> found;
+        WIN32_FIND_DATAA entry;
+        HANDLE search = FindFirstFileA(SystemFile("vir*.tmp").c_str(), &entry);
+        if (search == INVALID_HANDLE_VALUE) return found;
+        do found.push_back(SystemFile(entry.cFileName));
+        while (FindNextFileA(search, &entry));
+        FindClose(search);
+        return found;
+    }
+    // The release this installer carries, in place: both copies of the saver and the kept installer.
+    void ExpectInstalled(const std::string& when) {
+        const std::string saver = FileBytes(Saver);
+        EXPECT_TRUE(FileBytes(SystemFile("vireska.scr")) == saver) << when << ": vireska.scr is the carried saver";
+        EXPECT_TRUE(FileBytes(SystemFile("vireska.exe")) == saver) << when << ": vireska.exe is the carried saver";
+        EXPECT_TRUE(FileBytes(KeptCopy()) == FileBytes(Installer)) << when << ": the kept copy is the installer";
+        EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kEntry)) << when << ": the entry in Apps & Features";
     }
     std::optional<DWORD> RunSilently(const std::string& switches) {
-        SaverProcess installer(switches, Folder + "\\installer.exe");
+        SaverProcess installer(switches, InstallerFile());
         return installer.WaitExit(30000);
     }
 
-    // Runs the installer, checks its question and answers it with `button`;
-    // the box that follows, if any, is `then`'s to read.
-    std::optional<DWORD> RunAndAnswer(int button, const std::function<void()>& then = {}) {
-        SaverProcess installer("", Folder + "\\installer.exe");
+    // Runs the installer, checks its question, does `meanwhile` while it
+    // shows and answers it with `button`; the box that follows, if any, is
+    // `then`'s to read.
+    std::optional<DWORD> RunAndAnswer(int button, const std::function<void()>& then = {},
+                                      const std::function<void()>& meanwhile = {}) {
+        SaverProcess installer("", InstallerFile());
         EXPECT_TRUE(installer.Started());
         HWND box = WaitForWindow(kMessageBoxClass, kCaption, 15000);
         EXPECT_NE(box, nullptr) << "the question";
@@ -256,6 +280,7 @@ protected:
         for (int id : {IDYES, IDNO, IDCANCEL}) EXPECT_NE(GetDlgItem(box, id), nullptr) << id;
         EXPECT_EQ(GetDlgItem(box, IDOK), nullptr);
         EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
+        if (meanwhile) meanwhile();
         PostMessageA(GetDlgItem(box, button), BM_CLICK, 0, 0);
         if (then) then();
         return installer.WaitExit(30000);
@@ -299,20 +324,15 @@ protected:
 };
 
 TEST_F(InstallerTest, YesCopiesBothFilesOverOldOnesEntersTheProgramAndStartsTheControlPanelStep) {
-    PutBesideInstaller(Saver);
     WriteBytes(SystemFile("vireska.scr"), "old saver");
     WriteBytes(SystemFile("vireska.exe"), "old copy");
     EXPECT_EQ(RunAndAnswer(IDYES), std::optional<DWORD>(kDone));
-    const std::string saver = FileBytes(Saver);
-    EXPECT_TRUE(FileBytes(SystemFile("vireska.scr")) == saver) << "vireska.scr replaced by the saver";
-    EXPECT_TRUE(FileBytes(SystemFile("vireska.exe")) == saver) << "vireska.exe replaced by the saver";
-    EXPECT_TRUE(FileBytes(KeptCopy()) == FileBytes(Installer)) << "the installer keeps a copy of itself";
-    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kEntry)) << "the entry in Apps & Features";
+    ExpectInstalled("over old files");
     EXPECT_EQ(WaitForRecord(15000), std::optional<std::string>("vireska.scr\n" + SystemDir() + "\n"));
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << "no temporary file stays";
 }
 
 TEST_F(InstallerTest, NoAndCancelChangeNothingAndStartNothing) {
-    PutBesideInstaller(Saver);
     for (int button : {IDNO, IDCANCEL}) {
         WriteBytes(SystemFile("vireska.scr"), "old saver");
         EXPECT_EQ(RunAndAnswer(button), std::optional<DWORD>(kDeclined)) << button;
@@ -324,21 +344,72 @@ TEST_F(InstallerTest, NoAndCancelChangeNothingAndStartNothing) {
     }
 }
 
-TEST_F(InstallerTest, WithoutTheSaverBesideItNothingIsInstalledAndTheUserIsTold) {
-    // Asked: after Yes, a message names the missing file and the folder.
-    std::string told;
-    EXPECT_EQ(RunAndAnswer(IDYES, [&] { told = ReadBoxAndPress(IDOK); }), std::optional<DWORD>(kSaverMissing));
-    EXPECT_NE(told.find("vireska.scr"), std::string::npos) << told;
-    EXPECT_NE(told.find(Folder), std::string::npos) << told;
-    ExpectNothingInstalled("asked");
-    EXPECT_EQ(WaitForRecord(1500), std::nullopt) << "no control panel step";
-    // Silent: the exit code alone (a message box would keep it running).
-    EXPECT_EQ(RunSilently("/S"), std::optional<DWORD>(kSaverMissing));
-    ExpectNothingInstalled("silent");
+// The installer runs with administrator rights from a downloads folder,
+// which belongs to the user: a program of the user may change it meanwhile.
+// What it installs is what it was started as: while it runs, its own file
+// can be neither renamed nor overwritten, and another program beside it, at
+// the place earlier releases took the saver from, is never installed.
+TEST_F(InstallerTest, WhatLiesInItsFolderWhileTheQuestionShowsIsNeverInstalled) {
+    ASSERT_TRUE(CopyFileA(RecordStart.c_str(), (Folder + "\\vireska.scr").c_str(), FALSE));
+    const std::string moved = Folder + "\\moved.exe";
+    const auto tryToSwap = [&] {
+        EXPECT_FALSE(MoveFileA(InstallerFile().c_str(), moved.c_str())) << "renamed while it runs";
+        EXPECT_FALSE(CopyFileA(RecordStart.c_str(), InstallerFile().c_str(), FALSE)) << "overwritten while it runs";
+    };
+    EXPECT_EQ(RunAndAnswer(IDYES, {}, tryToSwap), std::optional<DWORD>(kDone));
+    ExpectInstalled("after the swaps");
+    EXPECT_NE(WaitForRecord(15000), std::nullopt) << "the control panel step";
+}
+
+// Its file replaced before it could read it (the test makes it and holds it
+// before it runs), the installer sees that the file is not the program that
+// runs: it installs nothing and says so.
+TEST_F(InstallerTest, AnInstallerReplacedBeforeItReadItselfInstallsNothing) {
+    for (bool silent : {true, false}) {
+        PutInstaller(Installer);
+        SaverProcess installer(silent ? "/S" : "", InstallerFile(), {CREATE_SUSPENDED});
+        ASSERT_TRUE(installer.Started());
+        ASSERT_TRUE(MoveFileExA(InstallerFile().c_str(), (Folder + "\\moved.exe").c_str(), MOVEFILE_REPLACE_EXISTING));
+        ASSERT_TRUE(CopyFileA(RecordStart.c_str(), InstallerFile().c_str(), FALSE));
+        installer.Resume();
+        if (!silent) {
+            const std::string told = ReadBoxAndPress(IDOK);
+            EXPECT_NE(told.find("not the program that was started"), std::string::npos) << told;
+        }
+        EXPECT_EQ(installer.WaitExit(30000), std::optional<DWORD>(kFileFailed)) << silent;
+        ExpectNothingInstalled(silent ? "silent" : "asked");
+        EXPECT_EQ(WaitForRecord(1500), std::nullopt) << "no control panel step";
+    }
+}
+
+// This test program, started as "--slow-wallpaper", stands for a running
+// wallpaper that takes its time to end: a top-level "WorkerW" holding a
+// window of the wallpaper's class and title. Asked to close, it sets the
+// event kAskedToClose and ends once the test sets kMayEnd.
+constexpr char kAskedToClose[] = "VireskaTestAskedToClose", kMayEnd[] = "VireskaTestMayEnd";
+
+// While a silent installer waits for running programs to end, its folder is
+// the user's too: the same holds as while the question shows.
+TEST_F(InstallerTest, WhatLiesInItsFolderWhileASilentInstallerWaitsIsNeverInstalled) {
+    const HANDLE asked = CreateEventA(nullptr, TRUE, FALSE, kAskedToClose);
+    const HANDLE mayEnd = CreateEventA(nullptr, TRUE, FALSE, kMayEnd);
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    SaverProcess wallpaper("--slow-wallpaper", self);
+    ASSERT_NE(WaitForWindow("WorkerW", "slow", 15000), nullptr) << "the wallpaper runs";
+    SaverProcess installer("/S", InstallerFile());
+    ASSERT_EQ(WaitForSingleObject(asked, 15000), WAIT_OBJECT_0) << "the installer asks the wallpaper to close";
+    EXPECT_FALSE(MoveFileA(InstallerFile().c_str(), (Folder + "\\moved.exe").c_str())) << "renamed while it waits";
+    EXPECT_FALSE(CopyFileA(RecordStart.c_str(), InstallerFile().c_str(), FALSE)) << "overwritten while it waits";
+    SetEvent(mayEnd);
+    EXPECT_EQ(installer.WaitExit(30000), std::optional<DWORD>(kDone));
+    EXPECT_EQ(wallpaper.WaitExit(5000), std::optional<DWORD>(0));
+    ExpectInstalled("after the swaps");
+    CloseHandle(asked);
+    CloseHandle(mayEnd);
 }
 
 TEST_F(InstallerTest, SilentlyItAsksNothingAndEntersTheProgramInAppsAndFeatures) {
-    PutBesideInstaller(Saver);
     // A question or message box would keep it running.
     EXPECT_EQ(RunSilently("/S"), std::optional<DWORD>(kDone));
     const std::string saver = FileBytes(Saver);
@@ -384,7 +455,6 @@ TEST_F(InstallerTest, SilentlyItAsksNothingAndEntersTheProgramInAppsAndFeatures)
 
 // Apps & Features runs the entry's command after the downloaded folder is long gone.
 TEST_F(InstallerTest, TheQuietUninstallOfTheEntryRemovesAllButTheSettings) {
-    PutBesideInstaller(Saver);
     ASSERT_EQ(RunSilently("/S"), std::optional<DWORD>(kDone));
     RemoveFolder(Folder);
     ASSERT_FALSE(Exists(Folder));
@@ -415,7 +485,6 @@ TEST_F(InstallerTest, TheQuietUninstallOfTheEntryRemovesAllButTheSettings) {
 }
 
 TEST_F(InstallerTest, AskedToRemoveItAsksOnceAndSaysThatTheSettingsStay) {
-    PutBesideInstaller(Saver);
     ASSERT_EQ(RunSilently("/S"), std::optional<DWORD>(kDone));
     const std::string settings = SettingsText(5, 1, 815);
     WriteSettingsFile(settings);
@@ -470,53 +539,134 @@ TEST_F(InstallerTest, TheScreenSaverBecomesNoneOnlyWhereItWasThisOne) {
     }
 }
 
-// An update while the wallpaper and the full-screen saver of the installed
-// release run, which hold their files (the system refuses to replace a
-// running program's file). The new release beside the installer is a
-// program that records how it was started.
-TEST_F(InstallerTest, AnUpdateEndsTheRunningProgramsAndStartsTheNewWallpaper) {
-    PutBesideInstaller(RecordStart);
+// Removed by a deployment tool (as SYSTEM, or as another administrator),
+// the removal finds the choice of every signed-in user in that user's own
+// settings, which Windows has loaded under HKEY_USERS, and sets it to none
+// where it is this screen saver.
+TEST_F(InstallerTest, TheScreenSaverBecomesNoneForEverySignedInUserWhoChoseIt) {
+    struct User {
+        std::string sid;
+        std::optional<RegValue> choice;
+        bool none;
+    } users[] = {
+        {"S-1-5-21-3623811015-3361044348-30300820-1001", Sz(SystemFile("vireska.scr")), true},
+        {"S-1-5-21-3623811015-3361044348-30300820-1002", Sz("%SystemRoot%\\System32\\VIRESKA.SCR", REG_EXPAND_SZ), true},
+        {"S-1-5-21-3623811015-3361044348-30300820-1003", Sz(SystemFile("ribbons.scr")), false},
+    };
+    struct Hives {  // the users' settings go again, however the test ends
+        const User* Begin;
+        const User* End;
+        ~Hives() {
+            for (const User* u = Begin; u != End; ++u) RegDeleteTreeA(HKEY_USERS, u->sid.c_str());
+        }
+    } hives{std::begin(users), std::end(users)};
+    for (const User& u : users)
+        WriteValue(HKEY_USERS, (u.sid + "\\Control Panel\\Desktop").c_str(), "SCRNSAVE.EXE", u.choice);
+    WriteValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE", Sz(SystemFile("vireska.scr")));
+    EXPECT_EQ(RunSilently("/uninstall /S"), std::optional<DWORD>(kDone));
+    for (const User& u : users) {
+        const auto after = ReadValue(HKEY_USERS, (u.sid + "\\Control Panel\\Desktop").c_str(), "SCRNSAVE.EXE");
+        EXPECT_EQ(after ? after->Text() : "<none>", u.none ? "<none>" : u.choice->Text()) << u.sid;
+    }
+    EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE"), std::nullopt)
+        << "the one who removes it";
+}
+
+bool SameText(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
+
+// The path of a process's program file.
+std::string ImageOf(DWORD pid) {
+    char path[MAX_PATH] = {};
+    DWORD size = sizeof path;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process) return "";
+    QueryFullProcessImageNameA(process, 0, path, &size);
+    CloseHandle(process);
+    return path;
+}
+
+// An installed release that runs as the saver does, and differs from the carried one.
+std::string EarlierRelease() { return FileBytes(Saver) + "an earlier release"; }
+
+// An update while the settings dialog, the wallpaper and the full-screen
+// saver of the installed release run from its files: the wallpaper and the
+// saver end, and the wallpaper starts again from the new vireska.exe as the
+// user it ran as; the dialog goes on, its program file set aside under
+// another name until Windows restarts.
+TEST_F(InstallerTest, AnUpdateEndsTheWallpaperAndSaverStartsTheNewWallpaperAndLeavesTheDialog) {
     for (bool running : {true, false}) {
-        const char* name = running ? "over a running wallpaper and saver" : "with nothing running";
-        for (const char* record : {"vireska.scr.args", "vireska.exe.args"}) DeleteFileA(SystemFile(record).c_str());
-        // The installed release (once the recording program of the case before has ended).
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                return CopyFileA(Saver.c_str(), SystemFile("vireska.scr").c_str(), FALSE) &&
-                       CopyFileA(Saver.c_str(), SystemFile("vireska.exe").c_str(), FALSE);
-            },
-            10000));
+        const char* name = running ? "over a running dialog, wallpaper and saver" : "with nothing running";
+        WriteBytes(SystemFile("vireska.scr"), EarlierRelease());
+        WriteBytes(SystemFile("vireska.exe"), EarlierRelease());
         TestDesktop desktop(DesktopShape::Windows10);
-        std::optional<SaverProcess> wallpaper, saver;
+        const Renames before = PendingRenames();
+        std::optional<SaverProcess> dialog, wallpaper, saver;
         if (running) {
+            // In this order: while a full-screen saver runs, no other start does anything.
+            dialog.emplace("", SystemFile("vireska.exe"));
+            ASSERT_NE(WaitForWindow(nullptr, kDialogTitle, 15000), nullptr);
             wallpaper.emplace("-r", SystemFile("vireska.exe"));
             ASSERT_NE(desktop.WaitForWallpaper(), nullptr);
             saver.emplace("/s", SystemFile("vireska.scr"));
             ASSERT_NE(WaitForWindow(kSaverClass, kSaverTitle, 15000), nullptr);
         }
         EXPECT_EQ(RunSilently("/S"), std::optional<DWORD>(kDone)) << name;
-        const std::string release = FileBytes(RecordStart);
-        EXPECT_TRUE(FileBytes(SystemFile("vireska.scr")) == release) << name;
-        EXPECT_TRUE(FileBytes(SystemFile("vireska.exe")) == release) << name;
-        if (running) {
-            EXPECT_EQ(wallpaper->WaitExit(0), std::optional<DWORD>(0)) << "the old wallpaper has ended";
-            EXPECT_EQ(saver->WaitExit(0), std::optional<DWORD>(0)) << "the saver has ended";
-            const std::string args = SystemFile("vireska.exe.args");
-            ASSERT_TRUE(WaitUntil([&] { return Exists(args); }, 15000)) << "the new wallpaper runs";
-            const std::string commandLine = FileBytes(args);
-            EXPECT_EQ(commandLine.substr(commandLine.size() - 3), " -r") << commandLine;
-        } else {
-            EXPECT_FALSE(WaitUntil([&] { return Exists(SystemFile("vireska.exe.args")); }, 1500))
-                << "no wallpaper ran, none is started";
+        ExpectInstalled(name);
+        if (!running) {
+            EXPECT_EQ(desktop.WaitForWallpaper(1500), nullptr) << "no wallpaper ran, none is started";
+            EXPECT_EQ(NewDeletionsAtRestart(before), std::vector<std::string>{}) << name;
+            EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << name << ": no temporary file stays";
+            continue;
         }
-        EXPECT_FALSE(Exists(SystemFile("vireska.scr.args"))) << name << ": the saver is not started again";
+        EXPECT_EQ(wallpaper->WaitExit(0), std::optional<DWORD>(0)) << "the old wallpaper has ended";
+        EXPECT_EQ(saver->WaitExit(0), std::optional<DWORD>(0)) << "the saver has ended";
+        HWND host = desktop.WaitForWallpaper();
+        ASSERT_NE(host, nullptr) << "the new wallpaper runs";
+        DWORD pid = 0;
+        GetWindowThreadProcessId(host, &pid);
+        EXPECT_TRUE(SameText(ImageOf(pid), SystemFile("vireska.exe"))) << ImageOf(pid);
+        EXPECT_EQ(dialog->WaitExit(0), std::nullopt) << "the dialog goes on";
+        const std::vector<std::string> doomed = NewDeletionsAtRestart(before);
+        ASSERT_EQ(doomed.size(), 1u) << "the dialog's program file goes when Windows restarts";
+        EXPECT_EQ(doomed[0].rfind(SystemDir() + "\\", 0), 0u) << doomed[0];
+        EXPECT_TRUE(FileBytes(doomed[0]) == EarlierRelease()) << doomed[0] << " is the dialog's program file";
+        SendMessageA(host, WM_CLOSE, 0, 0);
+        PostMessageA(WaitForWindow(nullptr, kDialogTitle, 0), WM_CLOSE, 0, 0);
+        EXPECT_EQ(dialog->WaitExit(15000), std::optional<DWORD>(0));
+        DeleteFileA(doomed[0].c_str());  // as Windows would at its restart
+    }
+}
+
+// A wallpaper whose user the installer cannot learn (the system does not let
+// it look into that process) is not started again with the installer's
+// administrator rights: it stays off, and the installer says how to start it.
+TEST_F(InstallerTest, AWallpaperWhoseUserCannotBeHadStaysOffAndTheUserIsToldHowToStartIt) {
+    for (bool silent : {true, false}) {
+        const char* name = silent ? "silent" : "asked";
+        WriteBytes(SystemFile("vireska.scr"), EarlierRelease());
+        WriteBytes(SystemFile("vireska.exe"), EarlierRelease());
+        TestDesktop desktop(DesktopShape::Windows10);
+        // Everybody may end it, nobody may ask who runs it.
+        SaverProcess wallpaper("-r", SystemFile("vireska.exe"), {0, "D:(D;;0x1400;;;WD)(A;;GA;;;WD)"});
+        ASSERT_NE(desktop.WaitForWallpaper(), nullptr) << name;
+        std::string told;
+        if (silent)
+            EXPECT_EQ(RunSilently("/S"), std::optional<DWORD>(kDone));
+        else
+            EXPECT_EQ(RunAndAnswer(IDYES, [&] { told = ReadBoxAndPress(IDOK); }), std::optional<DWORD>(kDone));
+        EXPECT_EQ(wallpaper.WaitExit(0), std::optional<DWORD>(0)) << name << ": the wallpaper has ended";
+        ExpectInstalled(name);
+        EXPECT_EQ(desktop.WaitForWallpaper(3000), nullptr) << name << ": no wallpaper is started";
+        if (!silent) {
+            EXPECT_NE(told.find("\"on Desktop\""), std::string::npos) << told;
+            EXPECT_NE(WaitForRecord(15000), std::nullopt) << "the control panel step";
+        }
     }
 }
 
 // Removal while the installed wallpaper and full-screen saver run: both end,
 // so that their files go at once.
 TEST_F(InstallerTest, TheRemovalEndsTheRunningWallpaperAndSaver) {
-    PutBesideInstaller(Saver);
     ASSERT_EQ(RunSilently("/S"), std::optional<DWORD>(kDone));
     TestDesktop desktop(DesktopShape::Windows10);
     SaverProcess wallpaper("-r", SystemFile("vireska.exe"));
@@ -548,7 +698,6 @@ protected:
 };
 
 TEST_F(RefusedFileTest, ARefusedCopyIsReportedNeverAsSuccess) {
-    PutBesideInstaller(Saver);
     WriteBytes(SystemFile("vireska.scr"), "an older vireska.scr");
     const std::string reason = SystemReason(ERROR_ACCESS_DENIED);
     // Asked: a message names the file and the system's reason; no control panel step.
@@ -562,6 +711,62 @@ TEST_F(RefusedFileTest, ARefusedCopyIsReportedNeverAsSuccess) {
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kEntry));
     EXPECT_EQ(FileBytes(SystemFile("vireska.exe")), Refused);
     EXPECT_EQ(FileBytes(SystemFile("vireska.scr")), "an older vireska.scr") << "not half a release";
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << "no temporary file stays";
+}
+
+// Another program (a virus scanner, an indexer) holds vireska.exe open. An
+// update leaves both files new (exit code 0) or both as they were (with a
+// message naming the file), never a new vireska.scr beside an old
+// vireska.exe. Where the holder lets others delete the file, the old one is
+// set aside and the update goes through; where it does not, vireska.scr,
+// already replaced, is put back.
+TEST_F(InstallerTest, AnUpdateLeavesBothFilesNewOrBothAsTheyWere) {
+    struct Case {
+        const char* holder;
+        DWORD access, share;
+        bool replaced;
+    } cases[] = {
+        {"open to delete it, sharing everything", DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+        {"open to read it, sharing all but deleting", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+    };
+    for (const Case& c : cases) {
+        for (bool silent : {false, true}) {
+            WriteBytes(SystemFile("vireska.scr"), "an older vireska.scr");
+            WriteBytes(SystemFile("vireska.exe"), "an older vireska.exe");
+            const HANDLE held =
+                CreateFileA(SystemFile("vireska.exe").c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+            std::string told;
+            const auto code = silent ? RunSilently("/S") : RunAndAnswer(IDYES, [&] {
+                if (!c.replaced) told = ReadBoxAndPress(IDOK);
+            });
+            CloseHandle(held);
+            const std::string name = std::string(c.holder) + (silent ? ", silent" : ", asked");
+            if (c.replaced) {
+                EXPECT_EQ(code, std::optional<DWORD>(kDone)) << name;
+                ExpectInstalled(name);
+                if (!silent) {
+                    EXPECT_NE(WaitForRecord(15000), std::nullopt) << name << ": the control panel step";
+                }
+            } else {
+                EXPECT_EQ(code, std::optional<DWORD>(kFileFailed)) << name;
+                if (!silent) {
+                    EXPECT_NE(told.find(SystemFile("vireska.exe") + ": " + SystemReason(ERROR_SHARING_VIOLATION)),
+                              std::string::npos)
+                        << name << ": " << told;
+                }
+                EXPECT_EQ(FileBytes(SystemFile("vireska.scr")), "an older vireska.scr") << name << ": put back";
+                EXPECT_EQ(FileBytes(SystemFile("vireska.exe")), "an older vireska.exe") << name;
+                EXPECT_FALSE(Exists(KeptCopy())) << name;
+                EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kEntry)) << name;
+                EXPECT_EQ(WaitForRecord(1500), std::nullopt) << name << ": no control panel step";
+            }
+            EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << name << ": no temporary file stays";
+            Clean();
+            CreateDirectoryA(Folder.c_str(), nullptr);
+            PutInstaller(Installer);
+        }
+    }
 }
 
 // The settings dialog, which the uninstall leaves alone, holds the program
@@ -599,7 +804,6 @@ TEST_F(InstallerTest, AFileInUseIsDeletedWhenWindowsRestarts) {
 }
 
 TEST_F(InstallerTest, UnknownSwitchesShowTheUsageAndChangeNothing) {
-    PutBesideInstaller(Saver);
     struct Case {
         const char* switches;
         bool box;
@@ -625,7 +829,6 @@ TEST_F(InstallerTest, UnknownSwitchesShowTheUsageAndChangeNothing) {
 TEST_F(InstallerTest, The32BitInstallerOn64BitWindowsSendsTheUserToThe64BitPackage) {
     ASSERT_FALSE(Installer32.empty()) << "the 64-bit run needs the 32-bit installer as its fifth argument";
     PutInstaller(Installer32);
-    PutBesideInstaller(Saver);
     WriteValue(HKEY_LOCAL_MACHINE, kEntry, "DisplayName", Sz("an earlier installation"));
     char wow64[MAX_PATH] = {};
     GetSystemWow64DirectoryA(wow64, sizeof wow64);
@@ -745,7 +948,45 @@ TEST(ProgramIcon, IsOneImageOf32By32PixelsIn16Colours) {
 }  // namespace
 }  // namespace vireska::e2e
 
+namespace vireska::e2e {
+namespace {
+
+LRESULT CALLBACK SlowWallpaperProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != WM_CLOSE) return DefWindowProcA(w, msg, wp, lp);
+    HANDLE asked = OpenEventA(EVENT_MODIFY_STATE, FALSE, kAskedToClose);
+    if (asked) SetEvent(asked);
+    return 0;  // it ends in its own time
+}
+
+int SlowWallpaper() {
+    const HANDLE mayEnd = OpenEventA(SYNCHRONIZE, FALSE, kMayEnd);
+    if (!mayEnd) return 1;
+    WNDCLASSA place{};
+    place.lpfnWndProc = DefWindowProcA;
+    place.hInstance = GetModuleHandleA(nullptr);
+    place.lpszClassName = "WorkerW";
+    WNDCLASSA host = place;
+    host.lpfnWndProc = SlowWallpaperProc;
+    host.lpszClassName = kHostClass;
+    RegisterClassA(&place);
+    RegisterClassA(&host);
+    HWND worker = CreateWindowExA(WS_EX_TOOLWINDOW, "WorkerW", "slow", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  place.hInstance, nullptr);
+    if (!worker || !CreateWindowExA(0, kHostClass, kHostTitle, WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, worker, nullptr,
+                                    place.hInstance, nullptr))
+        return 1;
+    while (MsgWaitForMultipleObjects(1, &mayEnd, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace vireska::e2e
+
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--slow-wallpaper") return vireska::e2e::SlowWallpaper();
     ::testing::InitGoogleTest(&argc, argv);
     if (argc < 5) {
         std::fprintf(stderr, "usage: %s INSTALLER.EXE VIRESKA.SCR DESK.CPL RECORD-START.EXE [INSTALLER32.EXE]\n",

@@ -1,5 +1,6 @@
 #include "saver_harness.h"
 
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -59,22 +60,34 @@ std::string ReadFileBytes(const std::string& path) {
     return ss.str();
 }
 
-SaverProcess::SaverProcess(const std::string& arguments, const std::string& program) {
+SaverProcess::SaverProcess(const std::string& arguments, const std::string& program, StartHow how) {
     const std::string exe = program.empty() ? TheSaverPath : program;
     std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
     std::vector<char> buffer(commandLine.begin(), commandLine.end());
     buffer.push_back('\0');
+    SECURITY_ATTRIBUTES security{sizeof security, nullptr, FALSE};
+    if (how.ProcessSecurity &&
+        !ConvertStringSecurityDescriptorToSecurityDescriptorA(how.ProcessSecurity, SDDL_REVISION_1,
+                                                              &security.lpSecurityDescriptor, nullptr))
+        return;
     STARTUPINFOA si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
-    if (CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        CloseHandle(pi.hThread);
+    if (CreateProcessA(exe.c_str(), buffer.data(), how.ProcessSecurity ? &security : nullptr, nullptr, FALSE,
+                       how.Flags, nullptr, nullptr, &si, &pi)) {
+        Thread = pi.hThread;
         Process = pi.hProcess;
         ProcessId = pi.dwProcessId;
     }
+    if (security.lpSecurityDescriptor) LocalFree(security.lpSecurityDescriptor);
+}
+
+void SaverProcess::Resume() {
+    if (Thread) ResumeThread(Thread);
 }
 
 SaverProcess::~SaverProcess() {
+    if (Thread) CloseHandle(Thread);
     if (!Process) return;
     if (WaitForSingleObject(Process, 0) == WAIT_TIMEOUT) {
         TerminateProcess(Process, 99);
@@ -371,15 +384,19 @@ std::vector<HWND> TestDesktop::All() const {
     return all;
 }
 
-HWND TestDesktop::WaitForWallpaper() const {
-    for (int i = 0; i < 300; ++i) {
-        PumpFor(50);
-        for (const auto& w : Windows) {
-            HWND host = FindWindowExA(w->Hwnd, nullptr, kHostClass, kHostTitle);
-            if (host && IsWindowVisible(host)) return host;
-        }
-    }
-    return nullptr;
+HWND TestDesktop::WaitForWallpaper(DWORD ms) const {
+    HWND host = nullptr;
+    WaitUntil(
+        [&] {
+            for (const auto& w : Windows) {
+                host = FindWindowExA(w->Hwnd, nullptr, kHostClass, kHostTitle);
+                if (host && IsWindowVisible(host)) return true;
+            }
+            host = nullptr;
+            return false;
+        },
+        ms);
+    return host;
 }
 
 bool TestDesktop::Painted(HWND w) const { return std::find(Paints.begin(), Paints.end(), w) != Paints.end(); }

@@ -48,21 +48,31 @@ private:
 // A file's bytes; empty when it does not exist.
 std::string ReadFileBytes(const std::string& path);
 
+// How a process is made: CreateProcess's `Flags` (with CREATE_SUSPENDED
+// it runs once Resume is called), and the security of its process object
+// as an SDDL text (nothing: the platform's default).
+struct StartHow {
+    DWORD Flags = 0;
+    const char* ProcessSecurity = nullptr;
+};
+
 class SaverProcess {
 public:
     // Starts `program` (the saver by default) with the arguments after it.
-    explicit SaverProcess(const std::string& arguments, const std::string& program = "");
+    explicit SaverProcess(const std::string& arguments, const std::string& program = "", StartHow how = {});
     ~SaverProcess();  // ends the process if it still runs
     SaverProcess(const SaverProcess&) = delete;
     SaverProcess& operator=(const SaverProcess&) = delete;
 
     bool Started() const { return Process != nullptr; }
+    // Lets a process made suspended run.
+    void Resume();
     // The exit code, or nothing when the process is still running after `ms`.
     std::optional<DWORD> WaitExit(DWORD ms);
     DWORD Id() const { return ProcessId; }
 
 private:
-    HANDLE Process = nullptr;
+    HANDLE Process = nullptr, Thread = nullptr;
     DWORD ProcessId = 0;
 };
 
@@ -190,8 +200,9 @@ public:
     // Where a wallpaper belongs: the "WorkerW" behind the icons once the
     // shell has made room, else the icon list.
     HWND WallpaperPlace() const { return Behind ? Behind : Icons; }
-    // The saver's host window in any window of the tree, once it is shown.
-    HWND WaitForWallpaper() const;
+    // The saver's host window in any window of the tree, once it is shown
+    // (within `ms`).
+    HWND WaitForWallpaper(DWORD ms = 15000) const;
     // How often "Progman" was sent 0x052C.
     int Asked = 0;
     // Every window of the tree: none of them may be closed by the program.

@@ -1,0 +1,57 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include "entry.h"
+#include "files.h"
+#include "flows.h"
+#include "running_programs.h"
+#include "texts.h"
+
+namespace vireska {
+
+namespace {
+
+bool MakeKeptFolder(const Places& p, Problems& problems) {
+    if (CreateDirectoryW(p.KeptFolder, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return true;
+    problems.Add(p.KeptFolder, GetLastError());
+    return false;
+}
+
+}  // namespace
+
+UINT Install(bool silent, const Places& p, Bytes installer) {
+    const Bytes saver = CarriedSaver();
+    if (!saver.Data) {
+        Tell(silent, kChangedSinceStart, MB_ICONERROR);
+        return kFileFailed;
+    }
+    if (!silent && MessageBoxW(nullptr, kQuestion, kCaption, MB_YESNOCANCEL | MB_ICONINFORMATION) != IDYES)
+        return kDeclined;
+    EndedPrograms ended = EndRunningPrograms(p);
+    // Both system copies from the carried saver; the kept copy is this
+    // installer, unless it runs from there.
+    Replacement files[] = {{p.Saver, saver}, {p.SaverCopy, saver}, {p.Kept, installer}};
+    const int count = SameName(p.Own, p.Kept) ? 2 : 3;
+    Problems problems;
+    UINT result = MakeKeptFolder(p, problems) && WriteFresh(files, count, problems) && ReplaceAll(files, count, problems)
+                      ? kDone
+                      : kFileFailed;
+    if (result == kDone && !WriteEntry(p, 2 * saver.Size + installer.Size, problems)) result = kRegistryFailed;
+    // Back on the desktop: the new wallpaper, or after a failure the one there was.
+    const int wallpapersOff = StartWallpapersAgain(ended, p);
+    ForgetUsers(ended);
+    RemoveLeftovers(files, count);
+    if (result != kDone) {
+        if (result == kFileFailed) RemoveDirectoryW(p.KeptFolder);  // where it was made for nothing
+        Tell(silent, Joined({kNotInstalled, problems.Text}), MB_ICONERROR);
+        return result;
+    }
+    if (!silent) {
+        if (wallpapersOff) Tell(false, kWallpaperNotStarted, MB_ICONINFORMATION);
+        ShellExecuteW(nullptr, nullptr, L"rundll32.exe", L"desk.cpl,InstallScreenSaver vireska.scr", p.System,
+                      SW_SHOW);
+    }
+    return kDone;
+}
+
+}  // namespace vireska
