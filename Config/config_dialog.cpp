@@ -491,6 +491,7 @@ void RunSettingsDialog(HWND applicationWindow, HWND callerWindow) {
     Dialog& d = TheDialog;
     d.Caller = callerWindow;
     d.ProgramFile = ProgramFilePath();
+    StartRememberedWallpaper(d.ProgramFile);
     // Owned either way, so the dialog has no taskbar button of its own.
     HWND hwnd = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SETTINGS),
                                    callerWindow ? callerWindow : applicationWindow, DialogProc, 0);

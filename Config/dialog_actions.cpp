@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "wallpaper_hosts.h"
+#include "wallpaper_restart.h"
 
 namespace vireska {
 
@@ -22,6 +23,13 @@ void StartExecutableCopy(const std::string& programFile, const char* argument) {
 // A wallpaper that does not answer (hung, or its process stopped) is given up
 // on, so that the dialog stays usable.
 void TerminateWallpaper() { CloseWallpaperHosts(FindWallpaperHosts()); }
+
+void StartRememberedWallpaper(const std::string& programFile) {
+    DWORD session = 0;
+    if (!RememberedWallpaper(HKEY_CURRENT_USER, session)) return;
+    ForgetWallpaper(HKEY_CURRENT_USER);
+    if (FindWallpaperHosts().Count == 0) StartExecutableCopy(programFile, "-r");
+}
 
 std::string JoinLinkCommand(const std::string& stored, const std::string& target) {
     std::string command = stored;

@@ -16,6 +16,10 @@ void StartExecutableCopy(const std::string& programFile, const char* argument);
 // Sends WM_CLOSE to every wallpaper host window in the desktop: behind the
 // icons or in the icon list.
 void TerminateWallpaper();
+// A wallpaper that an update of the program ended and could not start again
+// (see wallpaper_restart.h) starts again, unless one runs already; either
+// way it is forgotten.
+void StartRememberedWallpaper(const std::string& programFile);
 
 // The command stored for `key` under HKEY_CLASSES_ROOT with its first "%1"
 // removed and `target` appended; an error message when the stored value is

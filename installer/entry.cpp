@@ -13,14 +13,13 @@ struct Value {
     const wchar_t* Name;
     const wchar_t* Text;
 };
-// In the program's data rather than made on the stack: its addresses give the
-// loader something to move, without which Windows cannot give the program a
-// base of its own choosing.
 constexpr Value kFixedTexts[] = {
-    {L"DisplayName", L"Vireska Screen Saver"},
     {L"DisplayVersion", L"" VIRESKA_VERSION},
     {L"Publisher", L"The Vireska project"},
 };
+// Apps & Features lists an entry once it has a name: written last and
+// removed first, so that it never lists a part of an entry.
+constexpr Value kName = {L"DisplayName", L"Vireska Screen Saver"};
 
 LONG SetText(HKEY key, const wchar_t* name, const wchar_t* value) {
     return value ? RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
@@ -54,6 +53,8 @@ bool WriteEntry(const Places& p, DWORD installedBytes, Problems& problems) {
             if (error == ERROR_SUCCESS)
                 error = RegSetValueExW(key, n.Name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&n.Value),
                                        sizeof n.Value);
+        if (error == ERROR_SUCCESS) error = SetText(key, kName.Name, kName.Text);
+        RegFlushKey(key);
         RegCloseKey(key);
     }
     if (error == ERROR_SUCCESS) return true;
@@ -61,8 +62,43 @@ bool WriteEntry(const Places& p, DWORD installedBytes, Problems& problems) {
     return false;
 }
 
+wchar_t* Unlist() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kEntryKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_64KEY, &key) !=
+        ERROR_SUCCESS)
+        return nullptr;
+    DWORD type = 0, size = 0;
+    wchar_t* name = nullptr;
+    if (RegQueryValueExW(key, kName.Name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ &&
+        (name = NewText(size / sizeof(wchar_t) + 1)) != nullptr &&
+        RegQueryValueExW(key, kName.Name, nullptr, &type, reinterpret_cast<BYTE*>(name), &size) == ERROR_SUCCESS &&
+        RegDeleteValueW(key, kName.Name) == ERROR_SUCCESS)
+        RegFlushKey(key);
+    else
+        name = nullptr;
+    RegCloseKey(key);
+    return name;
+}
+
+void Relist(const wchar_t* name) {
+    HKEY key = nullptr;
+    if (!name || RegOpenKeyExW(HKEY_LOCAL_MACHINE, kEntryKey, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+        return;
+    SetText(key, kName.Name, name);
+    RegFlushKey(key);
+    RegCloseKey(key);
+}
+
 LONG RemoveEntry() {
-    const LONG error = RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kEntryKey, KEY_WOW64_64KEY, 0);
+    HKEY key = nullptr;
+    LONG error = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kEntryKey, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, &key);
+    if (error == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+    if (error == ERROR_SUCCESS) {
+        error = RegDeleteValueW(key, kName.Name);
+        RegCloseKey(key);
+    }
+    if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) return error;
+    error = RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kEntryKey, KEY_WOW64_64KEY, 0);
     return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
 }
 

@@ -14,7 +14,14 @@ inline constexpr wchar_t kEntryName[] =
 
 // Writes every value of the entry; false, the problem noted, when one fails.
 bool WriteEntry(const Places& places, DWORD installedBytes, Problems& problems);
-// Removes it; a missing entry is removed already.
+// Removes it, its name first; a missing entry is removed already.
 LONG RemoveEntry();
+
+// Apps & Features lists the entry by its name. While the kept copy that it
+// names is replaced, the entry is not listed: Unlist takes its name away
+// (and gives it, or nothing where it has none), Relist gives it back where
+// the replacement failed; WriteEntry writes a new one.
+wchar_t* Unlist();
+void Relist(const wchar_t* name);
 
 }  // namespace vireska

@@ -8,11 +8,30 @@ constexpr DWORD kChunk = 64 * 1024;
 
 bool Exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
-// A new, empty file of a name of its own in the folder of `target`.
+// The names of the installer's temporary files beside `target`:
+// "target~XXXXXXXX.tmp", which nothing else makes, so that the next run can
+// clear what a killed one left.
+constexpr wchar_t kTemporaryMark[] = L"~";
+constexpr wchar_t kTemporaryEnd[] = L".tmp";
+
+DWORD TheNextNumber = 0;
+
+// A new, empty file of a name of its own beside `target`.
 wchar_t* TemporaryBeside(const wchar_t* target) {
-    wchar_t* folder = FolderOf(target);
-    wchar_t* name = NewText(MAX_PATH);
-    return folder && name && GetTempFileNameW(folder, L"vir", 0, name) ? name : nullptr;
+    if (TheNextNumber == 0) TheNextNumber = GetTickCount() ^ (GetCurrentProcessId() << 16);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        wchar_t number[16];
+        wsprintfW(number, L"%08lX", TheNextNumber++);
+        wchar_t* name = Joined({target, kTemporaryMark, number, kTemporaryEnd});
+        if (!name) return nullptr;
+        const HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            return name;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) return nullptr;
+    }
+    return nullptr;
 }
 
 // Whether the rest of open file `file` from where it stands is exactly `content`.
@@ -41,14 +60,9 @@ bool WriteWhole(const wchar_t* path, Bytes content, DWORD& error) {
         error = GetLastError();
         return false;
     }
-    bool ok = true;
-    for (DWORD done = 0; ok && done < content.Size;) {
-        DWORD written = 0;
-        const DWORD part = content.Size - done < kChunk ? content.Size - done : kChunk;
-        ok = WriteFile(file, content.Data + done, part, &written, nullptr) && written == part;
-        done += written;
-    }
-    ok = ok && FlushFileBuffers(file);
+    DWORD written = 0;
+    bool ok = WriteFile(file, content.Data, content.Size, &written, nullptr) && written == content.Size &&
+              FlushFileBuffers(file);
     if (!ok) error = GetLastError();
     if (ok && (SetFilePointer(file, 0, nullptr, FILE_BEGIN) != 0 || !ReadsAs(file, content))) {
         ok = false;
@@ -63,12 +77,34 @@ void RemoveNowOrAtRestart(const wchar_t* path) {
     if (path && !DeleteFileW(path)) MoveFileExW(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
+// Puts the fresh file of `r` in place of its target, the earlier file set
+// aside under a temporary name (a running program's file may be renamed,
+// never replaced or deleted). Within one folder a rename is one step: a
+// name holds a whole file or none.
+bool Place(Replacement& r, Problems& problems) {
+    if (Exists(r.Target)) {
+        r.Old = TemporaryBeside(r.Target);
+        if (!r.Old || !MoveFileExW(r.Target, r.Old, MOVEFILE_REPLACE_EXISTING)) {
+            problems.Add(r.Target, GetLastError());
+            if (r.Old) DeleteFileW(r.Old);
+            r.Old = nullptr;
+            return false;
+        }
+    }
+    if (!MoveFileExW(r.Fresh, r.Target, 0)) {
+        problems.Add(r.Target, GetLastError());
+        return false;
+    }
+    r.Placed = true;
+    return true;
+}
+
 // Undoes what ReplaceAll did, the last file first.
 void PutBack(Replacement* files, int count, Problems& problems) {
     for (int i = count - 1; i >= 0; --i) {
         Replacement& r = files[i];
         if (r.Placed) {
-            if (MoveFileExW(r.Target, r.Fresh, MOVEFILE_REPLACE_EXISTING))
+            if (MoveFileExW(r.Target, r.Fresh, 0))
                 r.Placed = false;
             else
                 problems.Add(Joined({r.Target, L" (the new file, which stays)"}), GetLastError());
@@ -107,26 +143,7 @@ bool WriteFresh(Replacement* files, int count, Problems& problems) {
 
 bool ReplaceAll(Replacement* files, int count, Problems& problems) {
     bool ok = true;
-    for (int i = 0; ok && i < count; ++i) {
-        Replacement& r = files[i];
-        if (Exists(r.Target)) {
-            r.Old = TemporaryBeside(r.Target);
-            if (!r.Old || !MoveFileExW(r.Target, r.Old, MOVEFILE_REPLACE_EXISTING)) {
-                problems.Add(r.Target, GetLastError());
-                if (r.Old) DeleteFileW(r.Old);
-                r.Old = nullptr;
-                ok = false;
-                break;
-            }
-        }
-        // Within one folder a rename is one step: the target is whole or not there.
-        if (!MoveFileExW(r.Fresh, r.Target, 0)) {
-            problems.Add(r.Target, GetLastError());
-            ok = false;
-            break;
-        }
-        r.Placed = true;
-    }
+    for (int i = 0; ok && i < count; ++i) ok = Place(files[i], problems);
     for (int i = 0; ok && i < count; ++i) {
         if (Holds(files[i].Target, files[i].Content)) continue;
         problems.AddLine(Joined({files[i].Target, L": it does not hold what was written to it"}));
@@ -134,6 +151,19 @@ bool ReplaceAll(Replacement* files, int count, Problems& problems) {
     }
     if (!ok) PutBack(files, count, problems);
     return ok;
+}
+
+void RemoveStaleTemporaries(const wchar_t* target) {
+    wchar_t* pattern = Joined({target, kTemporaryMark, L"*", kTemporaryEnd});
+    wchar_t* folder = FolderOf(target);
+    WIN32_FIND_DATAW found;
+    const HANDLE search = pattern && folder ? FindFirstFileW(pattern, &found) : INVALID_HANDLE_VALUE;
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            RemoveNowOrAtRestart(Joined({folder, found.cFileName}));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
 void RemoveLeftovers(Replacement* files, int count) {
@@ -149,9 +179,12 @@ void RemoveLeftovers(Replacement* files, int count) {
 }
 
 Gone RemoveFile(const wchar_t* path, DWORD& error) {
-    if (DeleteFileW(path)) return Gone::Now;
+    // A deletion that reports success while the file stays (seen where the
+    // file system refuses it quietly) counts as refused.
+    if (DeleteFileW(path) && !Exists(path)) return Gone::Now;
     error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Gone::Now;
+    if (!Exists(path)) return Gone::Now;
+    if (error == ERROR_SUCCESS) error = ERROR_ACCESS_DENIED;
     const wchar_t* doomed = path;
     if (wchar_t* aside = TemporaryBeside(path)) {
         if (MoveFileExW(path, aside, MOVEFILE_REPLACE_EXISTING))

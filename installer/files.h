@@ -25,10 +25,10 @@ bool Holds(const wchar_t* path, Bytes content);
 // temporary file is left.
 bool WriteFresh(Replacement* files, int count, Problems& problems);
 
-// Sets each target aside and puts its fresh file in its place, then reads
-// every target back. False, the problem noted, when a step fails or a target
-// does not hold its content: then every target is put back as it was (and a
-// target that cannot be is noted too).
+// Puts each fresh file in place of its target, the earlier file set aside
+// under a temporary name, then reads every target back. False, the problem noted,
+// when a step fails or a target does not hold its content: then every
+// target is put back as it was (and a target that cannot be is noted too).
 bool ReplaceAll(Replacement* files, int count, Problems& problems);
 
 // The set-aside files of a replacement that succeeded, or the fresh ones of
@@ -36,6 +36,11 @@ bool ReplaceAll(Replacement* files, int count, Problems& problems);
 // program still holds one. (An earlier file that could not be put back is
 // left where the problems say.)
 void RemoveLeftovers(Replacement* files, int count);
+
+// What an earlier run, killed in its work, left beside `target` under a
+// temporary name goes: at once, or when Windows restarts where a running
+// program still holds it (a program file set aside).
+void RemoveStaleTemporaries(const wchar_t* target);
 
 enum class Gone { Now, AtRestart, Not };
 

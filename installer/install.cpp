@@ -27,16 +27,21 @@ UINT Install(bool silent, const Places& p, Bytes installer) {
     }
     if (!silent && MessageBoxW(nullptr, kQuestion, kCaption, MB_YESNOCANCEL | MB_ICONINFORMATION) != IDYES)
         return kDeclined;
-    EndedPrograms ended = EndRunningPrograms(p);
+    Problems problems;
+    EndedPrograms ended = EndRunningPrograms(p, true, problems);
     // Both system copies from the carried saver; the kept copy is this
     // installer, unless it runs from there.
     Replacement files[] = {{p.Saver, saver}, {p.SaverCopy, saver}, {p.Kept, installer}};
     const int count = SameName(p.Own, p.Kept) ? 2 : 3;
-    Problems problems;
-    UINT result = MakeKeptFolder(p, problems) && WriteFresh(files, count, problems) && ReplaceAll(files, count, problems)
-                      ? kDone
-                      : kFileFailed;
-    if (result == kDone && !WriteEntry(p, 2 * saver.Size + installer.Size, problems)) result = kRegistryFailed;
+    for (const Replacement& r : files) RemoveStaleTemporaries(r.Target);
+    UINT result = kFileFailed;
+    if (MakeKeptFolder(p, problems) && WriteFresh(files, count, problems)) {
+        const wchar_t* listedAs = Unlist();
+        if (ReplaceAll(files, count, problems))
+            result = WriteEntry(p, 2 * saver.Size + installer.Size, problems) ? kDone : kRegistryFailed;
+        else
+            Relist(listedAs);  // the earlier release stays, and its entry
+    }
     // Back on the desktop: the new wallpaper, or after a failure the one there was.
     const int wallpapersOff = StartWallpapersAgain(ended, p);
     ForgetUsers(ended);

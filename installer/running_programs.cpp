@@ -1,20 +1,24 @@
 #include "running_programs.h"
 
+#include <sddl.h>
 #include <tlhelp32.h>
 #include <winternl.h>
 
+#include "loaded_users.h"
 #include "role_switch.h"
-#include "text.h"
 #include "wallpaper_hosts.h"
+#include "wallpaper_restart.h"
 #include "window_names.h"
 
 namespace vireska {
 
 namespace {
 
-// How long running programs are given to end, and a window to answer.
+// How long running programs are given to end, a window to answer, and a
+// process to go once ended.
 constexpr DWORD kEndMs = 10000;
 constexpr UINT kAnswerMs = 2000;
+constexpr DWORD kGoneMs = 5000;
 
 // Where a process keeps its command line: its parameters in its environment
 // block (PEB), the command line in its parameters. This build's layout; the
@@ -44,13 +48,27 @@ DWORD SessionOf(DWORD processId) {
     return ProcessIdToSessionId(processId, &session) ? session : 0;
 }
 
-// The processes to end, each once.
+DWORD ProcessOf(HWND w) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(w, &id);
+    return id;
+}
+
+// How a found process is ended.
+enum class EndBy {
+    Window,        // this session's: its window is asked to close
+    Process,       // a wallpaper or saver without a window the installer can close: ended at once
+    IfWindowless,  // this session's, of the installed files, without a wallpaper or saver window:
+                   // ended after the wait if it has no window then (one that hangs while it starts)
+};
+
 struct Found {
     DWORD Id;
-    HANDLE Process;  // may wait; may end it where it has no window to close
-    DWORD Session;
+    HANDLE Process;
     bool Wallpaper;
+    EndBy By;
 };
+
 struct FoundList {
     static constexpr int kMost = MAXIMUM_WAIT_OBJECTS;
     Found Items[kMost];
@@ -61,19 +79,13 @@ struct FoundList {
             if (Items[i].Id == id) return true;
         return false;
     }
-    void Add(DWORD id, bool wallpaper) {
+    void Add(DWORD id, bool wallpaper, EndBy by) {
         if (!id || Has(id) || Count == kMost) return;
         HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id);
         if (!process) process = OpenProcess(SYNCHRONIZE, FALSE, id);
-        if (process) Items[Count++] = Found{id, process, SessionOf(id), wallpaper};
+        if (process) Items[Count++] = Found{id, process, wallpaper, by};
     }
 };
-
-DWORD ProcessOf(HWND w) {
-    DWORD id = 0;
-    GetWindowThreadProcessId(w, &id);
-    return id;
-}
 
 // The role that the command line of `process` asks the saver for; false
 // where it cannot be read.
@@ -107,36 +119,44 @@ bool RoleOf(HANDLE process, RoleSwitch& role) {
     return true;
 }
 
-// The processes of the installed files in other sessions than the
-// installer's, which it cannot reach by their windows: their wallpapers and
-// full-screen savers.
-void AddOtherSessions(const Places& places, FoundList& found) {
+// The processes of the installed files that the windows did not show: the
+// wallpapers and full-screen savers of other sessions, which the
+// installer's windows cannot reach, and this session's that have no window
+// of their role yet; and this session's other programs of those files.
+void AddInstalledProcesses(const Places& places, FoundList& found) {
     const DWORD own = SessionOf(GetCurrentProcessId());
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return;
     PROCESSENTRY32W entry;
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        if (!SameName(entry.szExeFile, FileName(places.Saver)) && !SameName(entry.szExeFile, FileName(places.SaverCopy)))
+        const DWORD id = entry.th32ProcessID;
+        if (found.Has(id) ||
+            (!SameName(entry.szExeFile, FileName(places.Saver)) && !SameName(entry.szExeFile, FileName(places.SaverCopy))))
             continue;
-        if (SessionOf(entry.th32ProcessID) == own || found.Has(entry.th32ProcessID)) continue;
-        const HANDLE process =
-            OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID);
+        const HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id);
         if (!process) continue;
         wchar_t* image = NewText(MAX_PATH * 4);
         DWORD size = MAX_PATH * 4;
-        RoleSwitch role = RoleSwitch::Settings;
-        const bool installed = image && QueryFullProcessImageNameW(process, 0, image, &size) &&
-                               (SameName(image, places.Saver) || SameName(image, places.SaverCopy));
-        if (installed && RoleOf(process, role) && (role == RoleSwitch::Wallpaper || role == RoleSwitch::FullScreen))
-            found.Add(entry.th32ProcessID, role == RoleSwitch::Wallpaper);
+        if (image && QueryFullProcessImageNameW(process, 0, image, &size) &&
+            (SameName(image, places.Saver) || SameName(image, places.SaverCopy))) {
+            // A wallpaper or saver found here has no window of its role (yet):
+            // it is ended at once, as another session's is.
+            RoleSwitch role = RoleSwitch::Settings;
+            const bool known = RoleOf(process, role);
+            const bool drawing = known && (role == RoleSwitch::Wallpaper || role == RoleSwitch::FullScreen);
+            if (drawing)
+                found.Add(id, role == RoleSwitch::Wallpaper, EndBy::Process);
+            else if (SessionOf(id) == own)
+                found.Add(id, false, EndBy::IfWindowless);
+        }
         CloseHandle(process);
     }
     CloseHandle(snapshot);
 }
 
-// The user a process runs as, to start a program as that user; 0 where it
-// cannot be had.
+// A primary token of the user a process runs as, to start a program as that
+// user; 0 where it cannot be had.
 HANDLE UserOf(DWORD processId) {
     const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
     if (!process) return nullptr;
@@ -150,15 +170,93 @@ HANDLE UserOf(DWORD processId) {
     return primary;
 }
 
-void Remember(EndedPrograms& ended, const Found& f) {
-    for (int i = 0; i < ended.WallpaperCount; ++i) {
-        EndedWallpaper& w = ended.Wallpapers[i];
-        if (w.Session != f.Session) continue;
-        if (!w.User) w.User = UserOf(f.Id);  // two in one session for a moment: one comes back
-        return;
+// The SID of a token's user, as text.
+wchar_t* SidOf(HANDLE token) {
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    auto* user = size ? static_cast<TOKEN_USER*>(LocalAlloc(LMEM_FIXED, size)) : nullptr;
+    wchar_t* text = nullptr;
+    if (user && GetTokenInformation(token, TokenUser, user, size, &size)) ConvertSidToStringSidW(user->User.Sid, &text);
+    if (user) LocalFree(user);
+    return text;
+}
+
+// A primary token of user `sid` from one of that user's processes in `session`.
+HANDLE TokenOfUserIn(DWORD session, const wchar_t* sid) {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
+    HANDLE found = nullptr;
+    PROCESSENTRY32W entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry)) {
+        if (SessionOf(entry.th32ProcessID) != session) continue;
+        found = UserOf(entry.th32ProcessID);
+        wchar_t* user = found ? SidOf(found) : nullptr;
+        if (!user || !SameName(user, sid)) {
+            if (found) CloseHandle(found);
+            found = nullptr;
+        }
+        if (user) LocalFree(user);
     }
+    CloseHandle(snapshot);
+    return found;
+}
+
+bool Listed(const EndedPrograms& ended, DWORD session) {
+    for (int i = 0; i < ended.WallpaperCount; ++i)
+        if (ended.Wallpapers[i].Session == session) return true;
+    return false;
+}
+
+void List(EndedPrograms& ended, DWORD session, HANDLE user, wchar_t* sid) {
     if (ended.WallpaperCount < EndedPrograms::kMost)
-        ended.Wallpapers[ended.WallpaperCount++] = EndedWallpaper{f.Session, UserOf(f.Id)};
+        ended.Wallpapers[ended.WallpaperCount++] = EndedWallpaper{session, user, sid};
+    else if (user)
+        CloseHandle(user);
+}
+
+// A wallpaper about to be ended, remembered in its user's settings first.
+// (Two in one session for a moment, while "on Desktop" replaces one: one
+// comes back.)
+void RememberRunning(EndedPrograms& ended, const Found& f) {
+    const DWORD session = SessionOf(f.Id);
+    if (Listed(ended, session)) return;
+    const HANDLE user = UserOf(f.Id);
+    wchar_t* sid = user ? SidOf(user) : nullptr;
+    HKEY root = nullptr;
+    if (sid && RegOpenKeyExW(HKEY_USERS, sid, 0, KEY_READ | KEY_WRITE, &root) == ERROR_SUCCESS) {
+        RememberWallpaper(root, session);
+        RegCloseKey(root);
+    }
+    List(ended, session, user, sid);
+}
+
+// Wallpapers that an earlier update ended and could not start again (it was
+// killed, or had no token): started with this one's, where their user is
+// still signed in to that session.
+void AddRemembered(EndedPrograms& ended) {
+    ForEachLoadedUser([&](HKEY root, const wchar_t* sid) {
+        DWORD session = 0;
+        if (!RememberedWallpaper(root, session) || Listed(ended, session)) return;
+        if (const HANDLE user = TokenOfUserIn(session, sid)) List(ended, session, user, Joined({sid}));
+    });
+}
+
+struct WindowSearch {
+    DWORD Id;
+    bool Found;
+};
+
+BOOL CALLBACK FindWindowOf(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<WindowSearch*>(p);
+    s->Found = ProcessOf(w) == s->Id;
+    return !s->Found;
+}
+
+bool HasWindow(DWORD processId) {
+    WindowSearch search{processId, false};
+    EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
 }
 
 // The user's environment (their folders and variables), where it can be made.
@@ -213,39 +311,55 @@ bool StartAs(HANDLE user, const Places& places) {
     return true;
 }
 
+bool Running(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
+
 }  // namespace
 
-EndedPrograms EndRunningPrograms(const Places& places) {
+EndedPrograms EndRunningPrograms(const Places& places, bool rememberWallpapers, Problems& notEnded) {
     EnablePrivilege(L"SeDebugPrivilege");
     FoundList found;
-    // This session's: by their windows, which are asked to close.
     const WallpaperHosts hosts = FindWallpaperHosts();
-    for (int i = 0; i < hosts.Count; ++i) found.Add(ProcessOf(hosts.Windows[i]), true);
+    for (int i = 0; i < hosts.Count; ++i) found.Add(ProcessOf(hosts.Windows[i]), true, EndBy::Window);
     HWND savers[8];
     int saverCount = 0;
     for (HWND w = nullptr; saverCount < 8 && (w = FindWindowExA(nullptr, w, kSaverClass, kSaverTitle)) != nullptr;) {
         savers[saverCount++] = w;
-        found.Add(ProcessOf(w), false);
+        found.Add(ProcessOf(w), false, EndBy::Window);
     }
-    const int reachable = found.Count;
-    // Other sessions': by their processes.
-    AddOtherSessions(places, found);
+    AddInstalledProcesses(places, found);
 
+    // Remembered before anything ends.
     EndedPrograms ended;
-    for (int i = 0; i < found.Count; ++i)
-        if (found.Items[i].Wallpaper) Remember(ended, found.Items[i]);
+    for (int i = 0; rememberWallpapers && i < found.Count; ++i)
+        if (found.Items[i].Wallpaper) RememberRunning(ended, found.Items[i]);
+    if (rememberWallpapers) AddRemembered(ended);
+
     CloseWallpaperHosts(hosts);
     for (int i = 0; i < saverCount; ++i) {
         DWORD_PTR result = 0;
         SendMessageTimeoutA(savers[i], WM_CLOSE, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, kAnswerMs, &result);
     }
     // A program in another session stores nothing when it ends, as when closed from outside.
-    for (int i = reachable; i < found.Count; ++i) TerminateProcess(found.Items[i].Process, 0);
-
-    HANDLE processes[FoundList::kMost];
-    for (int i = 0; i < found.Count; ++i) processes[i] = found.Items[i].Process;
-    if (found.Count) WaitForMultipleObjects(static_cast<DWORD>(found.Count), processes, TRUE, kEndMs);
-    for (int i = 0; i < found.Count; ++i) CloseHandle(processes[i]);
+    HANDLE waited[FoundList::kMost];
+    DWORD waitedCount = 0;
+    for (int i = 0; i < found.Count; ++i) {
+        const Found& f = found.Items[i];
+        if (f.By == EndBy::Process) TerminateProcess(f.Process, 1);
+        if (f.By != EndBy::IfWindowless) waited[waitedCount++] = f.Process;
+    }
+    if (waitedCount) WaitForMultipleObjects(waitedCount, waited, TRUE, kEndMs);
+    // What did not end when asked (hung), and what has no window after the
+    // wait (hung while it starts), is ended now.
+    for (int i = 0; i < found.Count; ++i) {
+        const Found& f = found.Items[i];
+        if (Running(f.Process) && (f.By != EndBy::IfWindowless || !HasWindow(f.Id))) {
+            TerminateProcess(f.Process, 1);
+            if (WaitForSingleObject(f.Process, kGoneMs) != WAIT_OBJECT_0)
+                notEnded.AddLine(Joined({L"a program of the installed files (process ", Decimal(f.Id),
+                                         L") could not be ended"}));
+        }
+        CloseHandle(f.Process);
+    }
     return ended;
 }
 
@@ -253,8 +367,18 @@ int StartWallpapersAgain(const EndedPrograms& ended, const Places& places) {
     EnablePrivilege(L"SeAssignPrimaryTokenPrivilege");
     EnablePrivilege(L"SeIncreaseQuotaPrivilege");
     int off = 0;
-    for (int i = 0; i < ended.WallpaperCount; ++i)
-        if (!ended.Wallpapers[i].User || !StartAs(ended.Wallpapers[i].User, places)) ++off;
+    for (int i = 0; i < ended.WallpaperCount; ++i) {
+        const EndedWallpaper& w = ended.Wallpapers[i];
+        if (!w.User || !StartAs(w.User, places)) {
+            ++off;
+            continue;
+        }
+        HKEY root = nullptr;
+        if (w.Sid && RegOpenKeyExW(HKEY_USERS, w.Sid, 0, KEY_READ | KEY_WRITE, &root) == ERROR_SUCCESS) {
+            ForgetWallpaper(root);
+            RegCloseKey(root);
+        }
+    }
     return off;
 }
 
@@ -262,6 +386,10 @@ void ForgetUsers(EndedPrograms& ended) {
     for (int i = 0; i < ended.WallpaperCount; ++i)
         if (ended.Wallpapers[i].User) CloseHandle(ended.Wallpapers[i].User);
     ended.WallpaperCount = 0;
+}
+
+void ForgetEndedWallpapers() {
+    ForEachLoadedUser([](HKEY root, const wchar_t*) { ForgetWallpaper(root); });
 }
 
 }  // namespace vireska

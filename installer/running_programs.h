@@ -1,21 +1,25 @@
 // The running programs of the installed release: the animated wallpaper and
-// the full-screen saver of every interactive session. An update ends them
-// and starts each session's wallpaper again afterwards as the user it ran
-// as; a removal ends them, so that their files go at once. The installer may
-// run as that user (elevated), as another administrator, or as SYSTEM from a
-// deployment tool, in another session than theirs.
+// the full-screen saver of every interactive session, and any process of
+// the installed files that has no window yet (one that hangs while it
+// starts). An update ends them and starts each session's wallpaper again
+// afterwards as the user it ran as; a removal ends them, so that their
+// files go at once. The installer may run as that user (elevated), as
+// another administrator, or as SYSTEM from a deployment tool, in another
+// session than theirs.
 #pragma once
 #include <windows.h>
 
 #include "places.h"
+#include "text.h"
 
 namespace vireska {
 
-// A wallpaper that ran: its session and the user it ran as (a primary
-// token), or no user where its token could not be had.
+// A wallpaper to start again: its session, the user it ran as (a primary
+// token and the user's SID as text), or no user where that could not be had.
 struct EndedWallpaper {
     DWORD Session = 0;
     HANDLE User = nullptr;
+    wchar_t* Sid = nullptr;
 };
 
 struct EndedPrograms {
@@ -24,18 +28,26 @@ struct EndedPrograms {
     int WallpaperCount = 0;
 };
 
-// Ends the wallpapers (as "Terminate" does) and full-screen savers (which
-// store nothing when closed from outside) of this session by their windows,
-// and those of the installed release in other sessions by their processes,
-// and waits until their processes have ended.
-EndedPrograms EndRunningPrograms(const Places& places);
+// With `rememberWallpapers` (an update), remembers each running wallpaper
+// in its user's settings (see wallpaper_restart.h); then ends the wallpapers (as "Terminate" does) and
+// full-screen savers (which store nothing when closed from outside) of this
+// session by their windows and those of other sessions by their processes,
+// waits until they have ended, and then ends the processes of the installed
+// files in this session that still have no window. What could not be ended
+// is noted. The wallpapers to start again (for an update) are those that
+// ran and those that an earlier, interrupted update remembered.
+EndedPrograms EndRunningPrograms(const Places& places, bool rememberWallpapers, Problems& notEnded);
 
 // Starts the installed wallpaper ("vireska.exe -r") again in each session
 // where one ran, as its user, and never with the installer's own rights:
-// without that user's token it stays off. How many stay off.
+// without that user's token it stays off, remembered for that user's next
+// settings dialog. A wallpaper that runs again is forgotten. How many stay off.
 int StartWallpapersAgain(const EndedPrograms& ended, const Places& places);
 
 // The tokens go.
 void ForgetUsers(EndedPrograms& ended);
+
+// Forgets the wallpapers that updates ended, for every user (the removal).
+void ForgetEndedWallpapers();
 
 }  // namespace vireska

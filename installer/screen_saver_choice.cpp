@@ -1,5 +1,7 @@
 #include "screen_saver_choice.h"
 
+#include "loaded_users.h"
+
 namespace vireska {
 
 namespace {
@@ -18,31 +20,25 @@ bool ChoosesVireska(HKEY key) {
            SameName(FileName(value), L"vireska.scr");
 }
 
-// Forgets the choice under `root`\`user`\Control Panel\Desktop; `shown` names the root in a message.
-bool Forget(HKEY root, const wchar_t* user, const wchar_t* shown, Problems& problems) {
-    wchar_t* path = *user ? Joined({user, L"\\", kDesktop}) : Joined({kDesktop});
+// Forgets the choice under `root`\Control Panel\Desktop; `shown` names `root` in a message.
+bool Forget(HKEY root, const wchar_t* shown, Problems& problems) {
     HKEY key = nullptr;
-    if (!path || RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS) return true;
+    if (RegOpenKeyExW(root, kDesktop, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS) return true;
     LONG error = ERROR_SUCCESS;
     if (ChoosesVireska(key)) error = RegDeleteValueW(key, kChoice);
     RegCloseKey(key);
     if (error == ERROR_SUCCESS) return true;
-    problems.Add(Joined({shown, L"\\", path, L"\\", kChoice}), static_cast<DWORD>(error));
+    problems.Add(Joined({shown, L"\\", kDesktop, L"\\", kChoice}), static_cast<DWORD>(error));
     return false;
 }
 
 }  // namespace
 
 bool ForgetScreenSaverChoices(Problems& problems) {
-    bool all = Forget(HKEY_CURRENT_USER, L"", L"HKEY_CURRENT_USER", problems);
-    wchar_t user[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD length = sizeof user / sizeof user[0];
-        const LONG error = RegEnumKeyExW(HKEY_USERS, i, user, &length, nullptr, nullptr, nullptr, nullptr);
-        if (error == ERROR_MORE_DATA) continue;  // no user's name is that long
-        if (error != ERROR_SUCCESS) break;
-        all = Forget(HKEY_USERS, user, L"HKEY_USERS", problems) && all;
-    }
+    bool all = Forget(HKEY_CURRENT_USER, L"HKEY_CURRENT_USER", problems);
+    ForEachLoadedUser([&](HKEY root, const wchar_t* sid) {
+        all = Forget(root, Joined({L"HKEY_USERS\\", sid}), problems) && all;
+    });
     return all;
 }
 

@@ -13,6 +13,7 @@ namespace {
 struct Removal {
     UINT Result = kDone;
     Problems Failed;
+    Problems NotEnded;  // running programs that could not be ended
     wchar_t* AtRestart = nullptr;  // lines of files that go when Windows restarts
 
     void Worsen(UINT code) {
@@ -42,7 +43,9 @@ void Report(const Removal& removal, const Places& p) {
          Joined({failed ? L"Vireska Screen Saver could not be removed completely:" : L"Vireska Screen Saver has been removed.",
                  failed ? removal.Failed.Text : L"",
                  removal.AtRestart ? L"\r\n\r\nThese files are in use; Windows deletes them when it restarts:" : L"",
-                 removal.AtRestart ? removal.AtRestart : L"", settings}),
+                 removal.AtRestart ? removal.AtRestart : L"",
+                 removal.NotEnded.Any() ? L"\r\n\r\nStill running:" : L"",
+                 removal.NotEnded.Any() ? removal.NotEnded.Text : L"", settings}),
          failed ? MB_ICONERROR : MB_ICONINFORMATION);
 }
 
@@ -51,13 +54,16 @@ void Report(const Removal& removal, const Places& p) {
 UINT Uninstall(bool silent, const Places& p) {
     if (!silent && MessageBoxW(nullptr, kRemoveQuestion, kTitle, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return kDeclined;
-    EndedPrograms ended = EndRunningPrograms(p);
-    ForgetUsers(ended);
     Removal removal;
+    EndedPrograms ended = EndRunningPrograms(p, false, removal.NotEnded);
+    ForgetUsers(ended);
+    ForgetEndedWallpapers();
+    // Apps & Features stops listing the program before its files go.
+    if (const LONG error = RemoveEntry()) removal.Fail(kEntryName, static_cast<DWORD>(error), kRegistryFailed);
+    for (const wchar_t* file : {p.Saver, p.SaverCopy, p.Kept}) RemoveStaleTemporaries(file);
     removal.Remove(p.Saver);
     removal.Remove(p.SaverCopy);
     if (!ForgetScreenSaverChoices(removal.Failed)) removal.Worsen(kRegistryFailed);
-    if (const LONG error = RemoveEntry()) removal.Fail(kEntryName, static_cast<DWORD>(error), kRegistryFailed);
     // A running program cannot delete its own file: the kept copy that runs
     // this goes when Windows restarts, which is no news for the user.
     removal.Remove(p.Kept, !SameName(p.Own, p.Kept));

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "saver_harness.h"
+#include "step_stopper.h"
 
 namespace vireska::e2e {
 namespace {
@@ -32,6 +33,10 @@ constexpr char kQuestion[] = "This will install Vireska Screen Saver 3.3 with Mu
 // The caption of the installer's other message boxes.
 constexpr char kTitle[] = "Vireska Screen Saver";
 constexpr char kEntry[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vireska";
+// The value by which the installer remembers a wallpaper that an update
+// ended, in the settings of the user it ran for, until it runs again.
+constexpr char kRestartKey[] = "Software\\Vireska";
+constexpr char kRestartValue[] = "Wallpaper ended for an update";
 constexpr char kSessionManager[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 
 // The exit codes that the README lists.
@@ -134,6 +139,7 @@ void WriteValue(HKEY root, const char* key, const char* name, const std::optiona
 }
 
 RegValue Sz(const std::string& text, DWORD type = REG_SZ) { return RegValue{type, text + '\0'}; }
+RegValue Dword(DWORD number) { return RegValue{REG_DWORD, std::string(reinterpret_cast<const char*>(&number), 4)}; }
 
 bool KeyExists(HKEY root, const char* key, REGSAM view = kView64) {
     HKEY k;
@@ -209,6 +215,34 @@ std::optional<DWORD> RunCommand(const std::string& commandLine, DWORD ms) {
     return code;
 }
 
+// The entry in Apps & Features, every value of it as the README lists them.
+void ExpectWholeEntry(const std::string& when) {
+    const std::string kept = KeptCopy();
+    // Apps & Features shows the size in KB: the two copies and the kept installer.
+    const DWORD bytes = static_cast<DWORD>(2 * FileBytes(Saver).size() + FileBytes(Installer).size());
+    const struct {
+        const char* name;
+        RegValue want;
+    } values[] = {
+        {"DisplayName", Sz("Vireska Screen Saver")},
+        {"DisplayVersion", Sz("3.3.0")},
+        {"Publisher", Sz("The Vireska project")},
+        {"DisplayIcon", Sz(kept + ",0")},
+        {"UninstallString", Sz("\"" + kept + "\" /uninstall")},
+        {"QuietUninstallString", Sz("\"" + kept + "\" /uninstall /S")},
+        {"EstimatedSize", Dword((bytes + 1023) / 1024)},
+        {"NoModify", Dword(1)},
+        {"NoRepair", Dword(1)},
+    };
+    for (const auto& v : values) {
+        const auto got = ReadValue(HKEY_LOCAL_MACHINE, kEntry, v.name);
+        EXPECT_TRUE(got && got->Type == v.want.Type && got->Data == v.want.Data)
+            << when << ": the entry's " << v.name << " is " << (got ? got->Text() : "missing");
+    }
+}
+// Whether Apps & Features lists the program: its entry has a name.
+bool Listed() { return ReadValue(HKEY_LOCAL_MACHINE, kEntry, "DisplayName").has_value(); }
+
 class InstallerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -225,41 +259,58 @@ protected:
         DeleteFileA(SystemFile("desk.cpl").c_str());
     }
     void Clean() {
-        // A program started from the system directory may take a moment to let go of its file.
-        for (const char* f :
-             {"vireska.scr", "vireska.exe", "desk-cpl-record.txt", "vireska.scr.args", "vireska.exe.args"})
-            WaitUntil([&] { return DeleteFileA(SystemFile(f).c_str()) || !Exists(SystemFile(f)); }, 10000);
-        for (const std::string& left : Leftovers()) DeleteFileA(left.c_str());
+        RemoveInstallation();
+        for (const char* f : {"desk-cpl-record.txt", "vireska.scr.args", "vireska.exe.args"})
+            DeleteFileA(SystemFile(f).c_str());
         RemoveFolder(Folder);
-        RemoveFolder(KeptFolder());
-        for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kEntry, view, 0);
         RemoveSettingsFile();
         RemoveUserCopy();
+        RegDeleteTreeA(HKEY_CURRENT_USER, kRestartKey);
+    }
+    // Nothing installed: no file in the system directory, no kept copy, no entry.
+    static void RemoveInstallation() {
+        // A program started from the system directory may take a moment to let go of its file.
+        for (const char* f : {"vireska.scr", "vireska.exe"})
+            WaitUntil([&] { return DeleteFileA(SystemFile(f).c_str()) || !Exists(SystemFile(f)); }, 10000);
+        for (const std::string& left : Leftovers()) DeleteFileA(left.c_str());
+        RemoveFolder(KeptFolder());
+        for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kEntry, view, 0);
     }
     static std::string Record() { return SystemFile("desk-cpl-record.txt"); }
     void PutInstaller(const std::string& installer) {
         ASSERT_TRUE(CopyFileA(installer.c_str(), (Folder + "\\installer.exe").c_str(), FALSE));
     }
     std::string InstallerFile() const { return Folder + "\\installer.exe"; }
-    // What the installer writes under a temporary name beside its files in
-    // the system directory, left behind.
+    // Files that the installer left beside its own (under temporary names):
+    // in the system directory any file named after the saver but the two
+    // copies (and the recording programs' files), in the kept copy's folder
+    // any file but the kept copy.
     static std::vector<std::string> Leftovers() {
         std::vector<std::string> found;
-        WIN32_FIND_DATAA entry;
-        HANDLE search = FindFirstFileA(SystemFile("vir*.tmp").c_str(), &entry);
-        if (search == INVALID_HANDLE_VALUE) return found;
-        do found.push_back(SystemFile(entry.cFileName));
-        while (FindNextFileA(search, &entry));
-        FindClose(search);
+        const auto look = [&](const std::string& folder, const std::string& pattern,
+                              std::initializer_list<const char*> expected) {
+            WIN32_FIND_DATAA entry;
+            HANDLE search = FindFirstFileA((folder + "\\" + pattern).c_str(), &entry);
+            if (search == INVALID_HANDLE_VALUE) return;
+            do {
+                bool known = entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+                for (const char* name : expected) known = known || lstrcmpiA(entry.cFileName, name) == 0;
+                if (!known) found.push_back(folder + "\\" + entry.cFileName);
+            } while (FindNextFileA(search, &entry));
+            FindClose(search);
+        };
+        look(SystemDir(), "vireska*", {"vireska.scr", "vireska.exe", "vireska.scr.args", "vireska.exe.args"});
+        look(KeptFolder(), "*", {"uninstall.exe"});
         return found;
     }
-    // The release this installer carries, in place: both copies of the saver and the kept installer.
+    // The release this installer carries, in place: both copies of the
+    // saver, the kept installer and the whole entry.
     void ExpectInstalled(const std::string& when) {
         const std::string saver = FileBytes(Saver);
         EXPECT_TRUE(FileBytes(SystemFile("vireska.scr")) == saver) << when << ": vireska.scr is the carried saver";
         EXPECT_TRUE(FileBytes(SystemFile("vireska.exe")) == saver) << when << ": vireska.exe is the carried saver";
         EXPECT_TRUE(FileBytes(KeptCopy()) == FileBytes(Installer)) << when << ": the kept copy is the installer";
-        EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kEntry)) << when << ": the entry in Apps & Features";
+        ExpectWholeEntry(when);
     }
     std::optional<DWORD> RunSilently(const std::string& switches) {
         SaverProcess installer(switches, InstallerFile());
@@ -412,41 +463,7 @@ TEST_F(InstallerTest, WhatLiesInItsFolderWhileASilentInstallerWaitsIsNeverInstal
 TEST_F(InstallerTest, SilentlyItAsksNothingAndEntersTheProgramInAppsAndFeatures) {
     // A question or message box would keep it running.
     EXPECT_EQ(RunSilently("/S"), std::optional<DWORD>(kDone));
-    const std::string saver = FileBytes(Saver);
-    EXPECT_TRUE(FileBytes(SystemFile("vireska.scr")) == saver);
-    EXPECT_TRUE(FileBytes(SystemFile("vireska.exe")) == saver);
-    EXPECT_TRUE(FileBytes(KeptCopy()) == FileBytes(Installer)) << "the kept copy is the installer";
-
-    const std::string kept = KeptCopy();
-    // Apps & Features shows the size in KB: the two copies and the kept installer.
-    const DWORD bytes = static_cast<DWORD>(2 * saver.size() + FileBytes(Installer).size());
-    struct Value {
-        const char* name;
-        RegValue want;
-    } values[] = {
-        {"DisplayName", Sz("Vireska Screen Saver")},
-        {"DisplayVersion", Sz("3.3.0")},
-        {"Publisher", Sz("The Vireska project")},
-        {"DisplayIcon", Sz(kept + ",0")},
-        {"UninstallString", Sz("\"" + kept + "\" /uninstall")},
-        {"QuietUninstallString", Sz("\"" + kept + "\" /uninstall /S")},
-    };
-    for (const Value& v : values) {
-        const auto got = ReadValue(HKEY_LOCAL_MACHINE, kEntry, v.name);
-        ASSERT_TRUE(got) << v.name;
-        EXPECT_EQ(got->Type, static_cast<DWORD>(REG_SZ)) << v.name;
-        EXPECT_EQ(got->Text(), v.want.Text()) << v.name;
-    }
-    struct Number {
-        const char* name;
-        DWORD want;
-    } numbers[] = {{"EstimatedSize", (bytes + 1023) / 1024}, {"NoModify", 1}, {"NoRepair", 1}};
-    for (const Number& n : numbers) {
-        const auto got = ReadValue(HKEY_LOCAL_MACHINE, kEntry, n.name);
-        ASSERT_TRUE(got) << n.name;
-        EXPECT_EQ(got->Type, static_cast<DWORD>(REG_DWORD)) << n.name;
-        EXPECT_EQ(got->Number(), n.want) << n.name;
-    }
+    ExpectInstalled("silent");
     if (sizeof(void*) == 8) {
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kEntry, KEY_WOW64_32KEY)) << "the 64-bit view only";
     }
@@ -664,6 +681,139 @@ TEST_F(InstallerTest, AWallpaperWhoseUserCannotBeHadStaysOffAndTheUserIsToldHowT
     }
 }
 
+// Closes the wallpaper shown in `desktop` and waits until its process has ended.
+void CloseWallpaper(const TestDesktop& desktop) {
+    HWND host = desktop.WaitForWallpaper(0);
+    if (!host) return;
+    ProcessOfWindow process(host);
+    SendMessageA(host, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(process.Ends(15000)) << "the wallpaper ends";
+}
+
+// What a user can see between a killed run and the next: each installed
+// file missing or whole (`earlier` or this release), never cut; the kept
+// copy missing or whole; Apps & Features listing the program only with the
+// whole entry, which names a kept copy that is there.
+void ExpectNothingHalfDone(const std::string& when, const std::string& earlier) {
+    for (const char* name : {"vireska.scr", "vireska.exe"}) {
+        const std::string bytes = FileBytes(SystemFile(name));
+        EXPECT_TRUE(bytes == "<missing>" || bytes == FileBytes(Saver) || bytes == earlier)
+            << when << ": " << name << " is " << bytes.size() << " bytes of something else";
+    }
+    const std::string kept = FileBytes(KeptCopy());
+    EXPECT_TRUE(kept == "<missing>" || kept == FileBytes(Installer)) << when << ": the kept copy is " << kept.size() << " bytes";
+    if (Listed()) {
+        ExpectWholeEntry(when);
+        EXPECT_NE(kept, "<missing>") << when << ": the entry names a kept copy that is gone";
+    }
+}
+
+// A run killed at any step of its work (as a deployment tool's time limit,
+// a power cut or a user would) leaves nothing half done that a user sees,
+// and the next run puts everything right: the files and the entry whole, no
+// temporary file left, and a wallpaper that ran before an update runs again.
+// The run is stopped at each step in turn: each file written, renamed or
+// deleted, each registry value written or deleted, each program asked to
+// close or started.
+TEST_F(InstallerTest, ARunKilledAtAnyStepLeavesNothingHalfDoneAndTheNextRunRepairsAll) {
+    const std::vector<Step> steps = InstallerSteps();
+    const std::string earlier = EarlierRelease();
+    struct Flow {
+        const char* name;
+        const char* arguments;
+        bool installed, wallpaper;  // before the run: an earlier release installed; its wallpaper running
+    } flows[] = {
+        {"an install", "/S", false, false},
+        {"an update over a running wallpaper", "/S", true, true},
+        {"a removal with the wallpaper running", "/uninstall /S", true, true},
+    };
+    for (const Flow& flow : flows) {
+        for (int stopAt = 0, total = 0; stopAt <= total; ++stopAt) {
+            std::string name = std::string(flow.name) + " stopped at step " + std::to_string(stopAt);
+            const bool removal = std::string(flow.arguments) == "/uninstall /S";
+            RemoveInstallation();
+            if (flow.installed) {
+                ASSERT_EQ(RunSilently("/S"), std::optional<DWORD>(kDone)) << name;
+                WriteBytes(SystemFile("vireska.scr"), earlier);
+                WriteBytes(SystemFile("vireska.exe"), earlier);
+            }
+            TestDesktop desktop(DesktopShape::Windows10);
+            std::optional<SaverProcess> wallpaper;
+            if (flow.wallpaper) {
+                wallpaper.emplace("-r", SystemFile("vireska.exe"));
+                ASSERT_NE(desktop.WaitForWallpaper(), nullptr) << name;
+            }
+            const SteppedRun run = RunToStep(InstallerFile(), flow.arguments, steps, stopAt, 60000);
+            ASSERT_EQ(run.Failure, "") << name;
+            name += " (" + run.Trace + ")";
+            if (stopAt == 0) {
+                // Run whole, it shows how many steps there are.
+                total = run.Steps;
+                ASSERT_GT(total, 5) << name;
+                EXPECT_TRUE(run.Exit == std::optional<DWORD>(kDone) || (removal && run.Exit == kDoneAtRestart)) << name;
+            } else {
+                ASSERT_TRUE(run.Stopped) << name;
+                ExpectNothingHalfDone(name, earlier);
+                const auto next = RunSilently(flow.arguments);
+                EXPECT_TRUE(next == std::optional<DWORD>(kDone) || (removal && next == kDoneAtRestart))
+                    << name << ": the next run";
+            }
+            if (removal) {
+                EXPECT_FALSE(Exists(SystemFile("vireska.scr"))) << name;
+                EXPECT_FALSE(Exists(SystemFile("vireska.exe"))) << name;
+                EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kEntry)) << name;
+                EXPECT_EQ(desktop.WaitForWallpaper(0), nullptr) << name << ": no wallpaper";
+            } else {
+                ExpectInstalled(name);
+                if (flow.wallpaper) {
+                    EXPECT_NE(desktop.WaitForWallpaper(), nullptr) << name << ": the wallpaper runs again";
+                    CloseWallpaper(desktop);
+                }
+            }
+            if (wallpaper) {
+                EXPECT_EQ(wallpaper->WaitExit(10000), std::optional<DWORD>(0)) << name << ": the old wallpaper";
+            }
+            EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << name << ": no temporary file stays";
+            EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, kRestartKey, kRestartValue), std::nullopt)
+                << name << ": no wallpaper is still remembered";
+        }
+        WriteValue(HKEY_LOCAL_MACHINE, kSessionManager, "PendingFileRenameOperations", Pending.Value());
+    }
+}
+
+// A wallpaper that an update ended and could not start again (the update was
+// killed, or the wallpaper's user could not be had) comes back when its user
+// next opens Vireska's settings, and is forgotten.
+TEST_F(InstallerTest, ARememberedWallpaperComesBackWithTheUsersNextSettingsDialog) {
+    ASSERT_EQ(RunSilently("/S"), std::optional<DWORD>(kDone));
+    TestDesktop desktop(DesktopShape::Windows10);
+    const DWORD session = 1;
+    WriteValue(HKEY_CURRENT_USER, kRestartKey, kRestartValue,
+               RegValue{REG_DWORD, std::string(reinterpret_cast<const char*>(&session), 4)});
+    SaverProcess dialog("", SystemFile("vireska.exe"));
+    HWND d = WaitForWindow(nullptr, kDialogTitle, 15000);
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(desktop.WaitForWallpaper(), nullptr) << "the wallpaper runs again";
+    EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, kRestartKey, kRestartValue), std::nullopt) << "and is forgotten";
+    CloseWallpaper(desktop);
+    PostMessageA(d, WM_CLOSE, 0, 0);
+    EXPECT_EQ(dialog.WaitExit(15000), std::optional<DWORD>(0));
+}
+
+// A program of the installed files that hangs while it starts has no window
+// yet: it is ended after the wait for the others, so that the removal
+// deletes its file at once.
+TEST_F(InstallerTest, AProgramThatHangsWhileItStartsIsEnded) {
+    ASSERT_EQ(RunSilently("/S"), std::optional<DWORD>(kDone));
+    SaverProcess hung("/s", SystemFile("vireska.exe"), {CREATE_SUSPENDED});
+    ASSERT_TRUE(hung.Started());
+    const Renames before = PendingRenames();
+    EXPECT_EQ(RunSilently("/uninstall /S"), std::optional<DWORD>(kDone));
+    EXPECT_NE(hung.WaitExit(0), std::nullopt) << "it was ended";
+    EXPECT_FALSE(Exists(SystemFile("vireska.exe")));
+    EXPECT_EQ(NewDeletionsAtRestart(before), std::vector<std::string>{}) << "nothing left for the restart";
+}
+
 // Removal while the installed wallpaper and full-screen saver run: both end,
 // so that their files go at once.
 TEST_F(InstallerTest, TheRemovalEndsTheRunningWallpaperAndSaver) {
@@ -712,6 +862,15 @@ TEST_F(RefusedFileTest, ARefusedCopyIsReportedNeverAsSuccess) {
     EXPECT_EQ(FileBytes(SystemFile("vireska.exe")), Refused);
     EXPECT_EQ(FileBytes(SystemFile("vireska.scr")), "an older vireska.scr") << "not half a release";
     EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << "no temporary file stays";
+}
+
+// Where the system reports a deletion as done and the file stays (Wine does
+// so for a file that refuses it), the removal sees the file still there:
+// it goes when Windows restarts, and the exit code says so.
+TEST_F(RefusedFileTest, ARemovalChecksThatEachFileIsGone) {
+    const Renames before = PendingRenames();
+    EXPECT_EQ(RunSilently("/uninstall /S"), std::optional<DWORD>(kDoneAtRestart));
+    EXPECT_EQ(NewDeletionsAtRestart(before), std::vector<std::string>{SystemFile("vireska.exe")});
 }
 
 // Another program (a virus scanner, an indexer) holds vireska.exe open. An

@@ -75,7 +75,11 @@ TEST(OwnImage, TheFileOfALibraryTheSystemMovedIsItsImageAndNoOtherFileIs) {
     const IMAGE_SECTION_HEADER* code = layout.Section(".text");
     const IMAGE_SECTION_HEADER* resources = layout.Section(".rsrc");
     ASSERT_TRUE(code && resources);
-    ASSERT_LT(code->Misc.VirtualSize, code->SizeOfRawData) << "its code is followed by padding";
+    const IMAGE_SECTION_HEADER* padded = nullptr;  // a section whose room in the file ends in padding
+    for (WORD i = 0; i < layout.Nt()->FileHeader.NumberOfSections && !padded; ++i)
+        if (IMAGE_FIRST_SECTION(layout.Nt())[i].Misc.VirtualSize < IMAGE_FIRST_SECTION(layout.Nt())[i].SizeOfRawData)
+            padded = &IMAGE_FIRST_SECTION(layout.Nt())[i];
+    ASSERT_NE(padded, nullptr);
     const auto flip = [](size_t at) { return [at](std::string& f) { f[at] = static_cast<char>(f[at] ^ 0x10); }; };
     struct Case {
         const char* name;
@@ -88,7 +92,7 @@ TEST(OwnImage, TheFileOfALibraryTheSystemMovedIsItsImageAndNoOtherFileIs) {
         {"the base it was linked for", flip(reinterpret_cast<const char*>(&layout.Nt()->OptionalHeader.ImageBase) -
                                             file.data() + 2)},
         {"a byte of the padding in its headers", flip(layout.Nt()->OptionalHeader.SizeOfHeaders - 1)},
-        {"a byte of the padding after its code", flip(code->PointerToRawData + code->SizeOfRawData - 1)},
+        {"a byte of the padding after a section", flip(padded->PointerToRawData + padded->SizeOfRawData - 1)},
         {"a byte more at its end", [](std::string& f) { f += 'x'; }},
         {"its last byte less", [](std::string& f) { f.pop_back(); }},
         {"cut after its headers", [&](std::string& f) { f.resize(layout.Nt()->OptionalHeader.SizeOfHeaders); }},
