@@ -26,6 +26,8 @@ struct SaverForm {
     // The drawing waits while the display is off.
     std::unique_ptr<PauseNotifications> Notifications;
     unsigned Pauses = 0;
+    bool Verifying = false;  // the password is being asked for
+    bool RawKeys = false;    // keys come as raw input (see HearEveryKey)
 };
 
 // The process has one saver window, and this is its state.
@@ -56,8 +58,20 @@ void GiveSystemBack(SaverForm& form) {
     ShowCursor(TRUE);
 }
 
+// Every key the keyboard sends while the saver runs reaches the saver window
+// as raw input, whichever window has the keyboard focus: a window of another
+// program that came to the front, the one that had it when the saver started
+// and kept it until the saver window was active, the application window.
+// Where the system has raw input, keys count only from there, each once.
+bool HearEveryKey(HWND hwnd, bool hear) {
+    RAWINPUTDEVICE keyboard{0x01, 0x06, hear ? DWORD{RIDEV_INPUTSINK} : DWORD{RIDEV_REMOVE}, hear ? hwnd : nullptr};
+    return RegisterRawInputDevices(&keyboard, 1, sizeof keyboard) != FALSE;
+}
+
 // Stops the drawing and gives the system its state back.
-void StopDrawing(SaverForm& form) {
+void StopDrawing(HWND hwnd, SaverForm& form) {
+    if (form.RawKeys) HearEveryKey(hwnd, false);
+    form.RawKeys = false;
     form.Notifications.reset();
     if (form.Thread) {
         ForgetRosettes();
@@ -71,7 +85,7 @@ void StopDrawing(SaverForm& form) {
 // wait for another process of the program to finish with the settings file.
 void CloseSaver(HWND hwnd, SaverForm& form) {
     const int32_t position = form.Settings->StepCounter;
-    StopDrawing(form);
+    StopDrawing(hwnd, form);
     RemoveMonitorWindows();
     ShowWindow(hwnd, SW_HIDE);
     if (form.Store) form.Store(position);
@@ -79,8 +93,20 @@ void CloseSaver(HWND hwnd, SaverForm& form) {
 }
 
 void CloseRequest(HWND hwnd, SaverForm& form) {
-    if (!form.Thread) return;  // already closing
-    if (VerifyPassword(hwnd)) CloseSaver(hwnd, form);
+    if (!form.Thread || form.Verifying) return;  // already closing, or asking
+    form.Verifying = true;
+    const bool mayClose = VerifyPassword(hwnd);
+    form.Verifying = false;
+    if (mayClose) CloseSaver(hwnd, form);
+}
+
+// Whether raw input `lp` is a key going down.
+bool KeyGoesDown(LPARAM lp) {
+    RAWINPUT input;
+    UINT size = sizeof input;
+    return GetRawInputData(reinterpret_cast<HRAWINPUT>(lp), RID_INPUT, &input, &size, sizeof(RAWINPUTHEADER)) !=
+               static_cast<UINT>(-1) &&
+           input.header.dwType == RIM_TYPEKEYBOARD && !(input.data.keyboard.Flags & RI_KEY_BREAK);
 }
 
 // The saver window on the primary monitor, a window on every other one, and
@@ -94,6 +120,7 @@ void FormShow(HWND hwnd, SaverForm& form) {
     form.Thread = TSaverThread::Create(*form.Settings, [&](StepRunner& runner) { PlaceOnDesk(hwnd, form, runner); });
     if (form.Settings->FineDelay == 0) form.Thread->SetPriority(THREAD_PRIORITY_HIGHEST);
     form.Notifications = std::make_unique<PauseNotifications>(hwnd, false);
+    form.RawKeys = HearEveryKey(hwnd, true);
 }
 
 // The display went off or came back: nobody sees the saver meanwhile, and it
@@ -155,8 +182,11 @@ LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         // Any key, Alt and F10 included; nothing gets its usual effect.
-        CloseRequest(hwnd, *form);
+        if (!form->RawKeys) CloseRequest(hwnd, *form);
         return 0;
+    case WM_INPUT:
+        if (KeyGoesDown(lp)) CloseRequest(hwnd, *form);
+        break;  // the default handling frees the input
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
@@ -174,11 +204,11 @@ LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_CLOSE:
         // Closed from outside: stop, but store nothing.
-        StopDrawing(*form);
+        StopDrawing(hwnd, *form);
         DestroyWindow(hwnd);
         return 0;
     case WM_DESTROY:
-        StopDrawing(*form);
+        StopDrawing(hwnd, *form);
         RemoveMonitorWindows();
         form->Canvas.reset();
         PostQuitMessage(0);

@@ -126,9 +126,13 @@ if [ -n "$xvfb_pid" ] && [ "$monitors" = 1 ]; then
 fi
 # Several monitors come through Xinerama; Wine 8's desktop process dies
 # listing the modes of the dummy driver unless XVidMode and XRandR are off.
+# No window manager runs there: Wine would wait 2 s for one to take each
+# top-level window it unmaps (closing a saver with a window on each of three
+# monitors took 4 to 6 s); windows that no window manager manages go at once.
 if [ -n "$xvfb_pid" ] && [ "$monitors" != 1 ]; then
     reg 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /d N
     reg 'HKCU\Software\Wine\X11 Driver' /v UseXVidMode /d N
+    reg 'HKCU\Software\Wine\X11 Driver' /v Managed /d N
     restart=1
 fi
 if [ -n "${VIRESKA_DPI:-}" ]; then

@@ -103,6 +103,42 @@ TEST_F(SaverTest, TwoFullScreenStartsAtOnceLeaveOneSaverThatARealKeyEnds) {
     }
 }
 
+// A key ends the saver whichever window has the keyboard focus when it
+// comes: here a window of another program that came to the front while the
+// saver ran (a program's message can). The position is stored as on any key.
+TEST_F(SaverTest, AKeyEndsTheSaverWhicheverWindowHasTheFocus) {
+    WriteSettingsFile(SettingsText(20, 1, 5000));
+    SaverProcess saver("/s");
+    HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(WaitForForeground(w, 10000));
+    TestWindow front("FrontWindow", "a window of another program", nullptr, WS_POPUP | WS_VISIBLE, 200, 100);
+    ASSERT_TRUE(BringToForeground(front.Hwnd)) << "the other program's window has the focus";
+    PressKeys({'A'});
+    EXPECT_EQ(saver.WaitExit(15000), std::optional<DWORD>(0));
+    const auto stored = SettingsValue("continueat");
+    ASSERT_TRUE(stored);
+    EXPECT_GT(std::stol(*stored), 5000);
+}
+
+// Each of 200 real keys, at moments spread over the first 0.4 s after the
+// saver's window appears (while it becomes the active window and, on a desk
+// of several monitors, while its windows there are placed), ends its saver.
+TEST_F(SaverTest, EveryKeyEndsTheSaverWhenEverItComesAfterTheWindowAppears) {
+    WriteSettingsFile(SettingsText(5, 1, 5000));
+    std::vector<DWORD> unheard;  // the delays of keys that did not end the saver
+    for (int i = 0; i < 200; ++i) {
+        const DWORD delay = static_cast<DWORD>(i * 37 % 401);
+        SaverProcess saver("/s");
+        ASSERT_NE(WaitForWindow(kSaverClass, kSaverTitle, 15000), nullptr) << i;
+        PumpFor(delay);  // the moment of the key is what the test varies
+        PressKeys({'A'});
+        if (saver.WaitExit(15000) != std::optional<DWORD>(0)) unheard.push_back(delay);
+        ASSERT_TRUE(WaitForNoWindow(kSaverClass, kSaverTitle, 15000)) << i;
+    }
+    EXPECT_EQ(unheard, std::vector<DWORD>{}) << "keys this many milliseconds after the window appeared went unheard";
+}
+
 // Waits until a clock second has just begun, so that a few posted events fall in one second.
 void StartOfASecond() {
     SYSTEMTIME t;
