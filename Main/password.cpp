@@ -6,20 +6,6 @@ namespace vireska {
 
 namespace {
 
-bool IsWindows95Family() {
-    OSVERSIONINFOA info{};
-    info.dwOSVersionInfoSize = sizeof(info);  // 148
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#endif
-    if (!GetVersionExA(&info)) return false;
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-    return info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
-}
-
 // The library's full path in the system directory.
 std::string SystemLibrary(const char* name) {
     char dir[MAX_PATH + 1] = {};
@@ -41,6 +27,20 @@ bool PasswordInUse() {
 }
 
 }  // namespace
+
+bool IsWindows95Family() {
+    OSVERSIONINFOA info{};
+    info.dwOSVersionInfoSize = sizeof(info);  // 148
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#endif
+    if (!GetVersionExA(&info)) return false;
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+    return info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+}
 
 bool VerifyPassword(HWND saverWindow) {
     if (!IsWindows95Family() || !PasswordInUse()) return true;

@@ -7,6 +7,9 @@
 
 namespace vireska {
 
+// The Windows 95 family, whose platform dialog asks for the password (and
+// which has no raw input).
+bool IsWindows95Family();
 // True when the saver may close. Shows the pointer while the platform asks.
 bool VerifyPassword(HWND saverWindow);
 // Runs the platform's password change with `parent` as its dialog's parent.

@@ -27,8 +27,14 @@ struct SaverForm {
     std::unique_ptr<PauseNotifications> Notifications;
     unsigned Pauses = 0;
     bool Verifying = false;  // the password is being asked for
-    bool RawKeys = false;    // keys come as raw input (see HearEveryKey)
+    bool RawKeys = false;    // keys come as raw input too (see HearEveryKey)
+    bool Stopped = false;    // the drawing has stopped for good: the saver closes
+    bool AskedEarly = false;  // asked to close before the drawing began
 };
+
+// Posted to the saver window when it was asked to close while it was being
+// shown: the request is taken up once the window stands.
+constexpr UINT WM_CLOSE_REQUEST = WM_APP + 30;
 
 // The process has one saver window, and this is its state.
 SaverForm TheForm;
@@ -59,17 +65,22 @@ void GiveSystemBack(SaverForm& form) {
 }
 
 // Every key the keyboard sends while the saver runs reaches the saver window
-// as raw input, whichever window has the keyboard focus: a window of another
-// program that came to the front, the one that had it when the saver started
-// and kept it until the saver window was active, the application window.
-// Where the system has raw input, keys count only from there, each once.
-bool HearEveryKey(HWND hwnd, bool hear) {
-    RAWINPUTDEVICE keyboard{0x01, 0x06, hear ? DWORD{RIDEV_INPUTSINK} : DWORD{RIDEV_REMOVE}, hear ? hwnd : nullptr};
+// as raw input too, whichever window has the keyboard focus: a window of
+// another program that came to the front, the one that had it when the saver
+// started and kept it until the saver window was active, the application
+// window. The system sends it to the application window (which hands it on
+// to the saver window) from before the saver window is made, so that no key
+// from its first moment on goes unheard. (A key that comes both ways asks
+// once: the first closes the saver. The Windows 95 family, whose password
+// dialog takes the keys while it asks, has no raw input.)
+bool HearEveryKey(HWND target, bool hear) {
+    RAWINPUTDEVICE keyboard{0x01, 0x06, hear ? DWORD{RIDEV_INPUTSINK} : DWORD{RIDEV_REMOVE}, hear ? target : nullptr};
     return RegisterRawInputDevices(&keyboard, 1, sizeof keyboard) != FALSE;
 }
 
 // Stops the drawing and gives the system its state back.
 void StopDrawing(HWND hwnd, SaverForm& form) {
+    form.Stopped = true;
     if (form.RawKeys) HearEveryKey(hwnd, false);
     form.RawKeys = false;
     form.Notifications.reset();
@@ -93,7 +104,13 @@ void CloseSaver(HWND hwnd, SaverForm& form) {
 }
 
 void CloseRequest(HWND hwnd, SaverForm& form) {
-    if (!form.Thread || form.Verifying) return;  // already closing, or asking
+    if (form.Stopped || form.Verifying) return;  // already closing, or asking
+    if (!form.Thread) {
+        // A key while the window is being shown (on a desk of several
+        // monitors, while its windows there are being placed).
+        form.AskedEarly = true;
+        return;
+    }
     form.Verifying = true;
     const bool mayClose = VerifyPassword(hwnd);
     form.Verifying = false;
@@ -120,7 +137,7 @@ void FormShow(HWND hwnd, SaverForm& form) {
     form.Thread = TSaverThread::Create(*form.Settings, [&](StepRunner& runner) { PlaceOnDesk(hwnd, form, runner); });
     if (form.Settings->FineDelay == 0) form.Thread->SetPriority(THREAD_PRIORITY_HIGHEST);
     form.Notifications = std::make_unique<PauseNotifications>(hwnd, false);
-    form.RawKeys = HearEveryKey(hwnd, true);
+    if (form.AskedEarly) PostMessageA(hwnd, WM_CLOSE_REQUEST, 0, 0);
 }
 
 // The display went off or came back: nobody sees the saver meanwhile, and it
@@ -150,6 +167,9 @@ LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         TakeSystem(*form);
         form->Canvas = std::make_unique<GdiCanvas>(GetDC(hwnd));
         GetCursorPos(&form->LastPointer);
+        return 0;
+    case WM_CLOSE_REQUEST:
+        CloseRequest(hwnd, *form);
         return 0;
     case WM_SHOWWINDOW:
         if (wp) FormShow(hwnd, *form);
@@ -182,7 +202,7 @@ LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         // Any key, Alt and F10 included; nothing gets its usual effect.
-        if (!form->RawKeys) CloseRequest(hwnd, *form);
+        CloseRequest(hwnd, *form);
         return 0;
     case WM_INPUT:
         if (KeyGoesDown(lp)) CloseRequest(hwnd, *form);
@@ -243,6 +263,7 @@ HWND CreateSaverWindow(HWND owner, PatternSettings& settings, StorePosition stor
 
     TheForm.Settings = &settings;
     TheForm.Store = std::move(store);
+    TheForm.RawKeys = owner && !IsWindows95Family() && HearEveryKey(owner, true);
     return CreateWindowExA(WS_EX_TOPMOST, kSaverClass, kSaverTitle, WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
                            GetSystemMetrics(SM_CYSCREEN), owner, nullptr, instance, nullptr);
 }

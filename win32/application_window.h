@@ -21,7 +21,8 @@ constexpr UINT WM_DESK_CHANGED = WM_APP + 20;
 // Whether `msg` tells a top-level window that the desk changed.
 bool IsDeskChange(UINT msg, WPARAM wp);
 // The power and session notifications that the system sends the application
-// window go on to a main form that is a child window, as they come.
+// window go on to a main form that is a child window, as they come; raw
+// input goes on to the main form, whatever it is.
 
 // Posted to the application window when a shell has started ("TaskbarCreated"
 // reached it): a desktop may be there again.

@@ -133,7 +133,11 @@ TEST_F(SaverTest, EveryKeyEndsTheSaverWhenEverItComesAfterTheWindowAppears) {
         ASSERT_NE(WaitForWindow(kSaverClass, kSaverTitle, 15000), nullptr) << i;
         PumpFor(delay);  // the moment of the key is what the test varies
         PressKeys({'A'});
-        if (saver.WaitExit(15000) != std::optional<DWORD>(0)) unheard.push_back(delay);
+        if (saver.WaitExit(15000) != std::optional<DWORD>(0)) {
+            unheard.push_back(delay);
+            PressKeys({'B'});  // a second key, so that the next round starts without it
+            ASSERT_EQ(saver.WaitExit(15000), std::optional<DWORD>(0)) << i << ": not even a second key ends it";
+        }
         ASSERT_TRUE(WaitForNoWindow(kSaverClass, kSaverTitle, 15000)) << i;
     }
     EXPECT_EQ(unheard, std::vector<DWORD>{}) << "keys this many milliseconds after the window appeared went unheard";
