@@ -4,6 +4,7 @@
 // only from a host window of the test's own process (WallpaperPictureTest).
 // Usage: saver_e2e_tests VIRESKA.SCR VIRESKA-RENDER.EXE PASSWORD.CPL RECORD-START.EXE [gtest flags]
 #include <windows.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -211,28 +212,50 @@ TEST_F(SaverTest, ClosedFromOutsideItStoresNothing) {
 // While another process of the program holds the settings file, a saver
 // still starts; when a key ends it, the screen is the user's again at once,
 // the saver answers while it waits for the file, and it stores its position
-// once the file is free.
+// once the file is free. So also when the holder made the lock with rights
+// of its own and belongs to another user (SYSTEM here; an elevated process's
+// objects belong to the administrators): rights that let every process take
+// its turn and no more (as the program's own lock has, whoever makes it), and
+// rights that let nobody else open it (an older release's lock, made by an
+// elevated process).
 TEST_F(SaverTest, ABusySettingsFileNeitherKeepsTheSaverFromStartingNorFreezesItsEnd) {
-    WriteSettingsFile(SettingsText(20, 1, 5000));
-    HANDLE busy = CreateMutexA(nullptr, FALSE, kSettingsFileMutex);
-    ASSERT_EQ(WaitForSingleObject(busy, 0), static_cast<DWORD>(WAIT_OBJECT_0));
-    SaverProcess saver("/s");
-    HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(WaitForDrawing(100, 15000)) << "it draws, so it has a position to store";
-    ASSERT_TRUE(WaitForForeground(w, 10000));
-    PressKeys({'A'});
-    WaitUntil([&] { return !IsWindowVisible(w); }, 15000);
-    EXPECT_FALSE(IsWindowVisible(w)) << "the saver's window goes at once";
-    EXPECT_EQ(SettingsValue("continueat"), std::optional<std::string>("5000")) << "nothing is written while the file is busy";
-    DWORD_PTR result = 0;
-    EXPECT_NE(SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_NORMAL, 8000, &result), 0) << "it answers while it waits";
-    ReleaseMutex(busy);
-    CloseHandle(busy);
-    EXPECT_EQ(saver.WaitExit(15000), std::optional<DWORD>(0));
-    const auto stored = SettingsValue("continueat");
-    ASSERT_TRUE(stored);
-    EXPECT_GT(std::stol(*stored), 5000) << "the position is stored once the file is free";
+    struct Holder { const char* name; const char* rights; } holders[] = {
+        {"a holder", nullptr},
+        {"a holder whose lock every process may take turns with", "O:SYD:(A;;0x00100001;;;WD)"},
+        {"a holder whose lock nobody else may open", "O:SYD:"},
+    };
+    for (const Holder& holder : holders) {
+        WriteSettingsFile(SettingsText(20, 1, 5000));
+        PSECURITY_DESCRIPTOR rights = nullptr;
+        if (holder.rights) {
+            ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(holder.rights, SDDL_REVISION_1, &rights,
+                                                                             nullptr));
+        }
+        SECURITY_ATTRIBUTES sa{sizeof sa, rights, FALSE};
+        HANDLE busy = CreateMutexExA(&sa, kSettingsFileMutex, CREATE_MUTEX_INITIAL_OWNER, MUTEX_ALL_ACCESS);
+        LocalFree(rights);
+        ASSERT_NE(busy, nullptr) << holder.name;
+        SaverProcess saver("/s");
+        HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
+        ASSERT_NE(w, nullptr) << holder.name;
+        ASSERT_TRUE(WaitForDrawing(100, 15000)) << holder.name << ": it draws, so it has a position to store";
+        ASSERT_TRUE(WaitForForeground(w, 10000)) << holder.name;
+        PressKeys({'A'});
+        WaitUntil([&] { return !IsWindowVisible(w); }, 15000);
+        EXPECT_FALSE(IsWindowVisible(w)) << holder.name << ": the saver's window goes at once";
+        EXPECT_EQ(SettingsValue("continueat"), std::optional<std::string>("5000"))
+            << holder.name << ": nothing is written while the file is busy";
+        DWORD_PTR result = 0;
+        EXPECT_NE(SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_NORMAL, 8000, &result), 0)
+            << holder.name << ": it answers while it waits";
+        ReleaseMutex(busy);
+        CloseHandle(busy);
+        EXPECT_EQ(saver.WaitExit(15000), std::optional<DWORD>(0)) << holder.name;
+        const auto stored = SettingsValue("continueat");
+        ASSERT_TRUE(stored) << holder.name;
+        EXPECT_GT(std::stol(*stored), 5000) << holder.name << ": the position is stored once the file is free";
+        ASSERT_TRUE(WaitForNoWindow(kSaverClass, kSaverTitle, 10000)) << holder.name;
+    }
 }
 
 // The end of the session (log-off, restart, shut-down) ends the saver as a
