@@ -36,8 +36,11 @@ struct Host {
     // What the areas were laid out for.
     RECT ParentRect{};
     DeskMonitors Monitors;
-    // Why the drawing waits, if it does (a wallpaper's reasons).
-    unsigned Pauses = 0;
+    // Why a wallpaper's drawing waits, if it does: what the system told (the
+    // caller's, which may outlive the host), and other programs' windows.
+    unsigned* Told = nullptr;
+    unsigned OwnTold = 0;  // where the caller keeps none
+    bool Covered = false;
     bool Closed = false;  // asked to close ("Terminate"), rather than gone with its parent
     bool Looping = false;  // the host's message loop runs: a close or destruction ends it
     std::vector<RECT> DrawnMonitors;  // the monitors a wallpaper draws on, on the screen
@@ -160,10 +163,13 @@ void LayOut(Host& h, PatternSettings& settings, StepRunner& runner) {
     InvalidateRect(h.Window, nullptr, FALSE);
 }
 
+// Whether any reason to pause holds.
+bool Paused(const Host& h) { return *h.Told != 0 || h.Covered; }
+
 // The drawing goes on exactly while no reason to pause holds.
 void ApplyPauses(Host& h) {
     if (!h.Thread) return;
-    if (h.Pauses)
+    if (Paused(h))
         h.Thread->Pause();
     else
         h.Thread->Resume();
@@ -174,8 +180,8 @@ void ApplyPauses(Host& h) {
 void CheckCovered(Host& h) {
     if (h.Use != HostUse::Wallpaper) return;
     const bool covered = HiddenByOthers(h.DrawnMonitors, GetAncestor(h.Window, GA_ROOT));
-    if (covered == ((h.Pauses & kPauseCovered) != 0)) return;
-    h.Pauses = covered ? h.Pauses | kPauseCovered : h.Pauses & ~kPauseCovered;
+    if (covered == h.Covered) return;
+    h.Covered = covered;
     ApplyPauses(h);
 }
 
@@ -238,7 +244,7 @@ LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_POWERBROADCAST:
     case 0x02B1:  // WM_WTSSESSION_CHANGE
         // Handed on by the application window: display, energy saving, session.
-        if (h.Use == HostUse::Wallpaper && UpdatePauses(msg, wp, lp, h.Pauses)) {
+        if (h.Use == HostUse::Wallpaper && UpdatePauses(msg, wp, lp, *h.Told)) {
             ApplyPauses(h);
             return TRUE;
         }
@@ -274,7 +280,8 @@ void RepaintDesktop(HWND parentWindow) {
 
 }  // namespace
 
-HostEnd RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use, HWND applicationWindow) {
+HostEnd RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use, HWND applicationWindow,
+                      unsigned* toldPauses) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA wc{};
     wc.style = CS_PARENTDC;
@@ -294,14 +301,18 @@ HostEnd RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use,
     h.Window = host;
     h.Parent = parentWindow;
     h.Use = use;
-    h.Thread = TSaverThread::Create(settings, [&](StepRunner& runner) { LayOut(h, settings, runner); });
+    h.Told = toldPauses ? toldPauses : &h.OwnTold;
     // The application window tells the host of changes of the desk, and of
-    // the display, energy saving and the session, which a wallpaper pauses for.
+    // the display, energy saving and the session, which a wallpaper pauses
+    // for: registered before the drawing starts, a wallpaper that starts in a
+    // locked session draws not one step.
     SetMainForm(applicationWindow, host);
     std::unique_ptr<PauseNotifications> notifications;
+    if (use == HostUse::Wallpaper)
+        notifications = std::make_unique<PauseNotifications>(applicationWindow ? applicationWindow : host, true, *h.Told);
+    h.Thread = TSaverThread::Create(settings, [&](StepRunner& runner) { LayOut(h, settings, runner); }, Paused(h));
     std::unique_ptr<WindowEventHooks> hooks;
     if (use == HostUse::Wallpaper) {
-        notifications = std::make_unique<PauseNotifications>(applicationWindow ? applicationWindow : host, true);
         hooks = std::make_unique<WindowEventHooks>();
         CheckCovered(h);
     }

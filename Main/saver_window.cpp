@@ -93,7 +93,7 @@ void FormShow(HWND hwnd, SaverForm& form) {
     if (form.Thread) return;
     form.Thread = TSaverThread::Create(*form.Settings, [&](StepRunner& runner) { PlaceOnDesk(hwnd, form, runner); });
     if (form.Settings->FineDelay == 0) form.Thread->SetPriority(THREAD_PRIORITY_HIGHEST);
-    form.Notifications = std::make_unique<PauseNotifications>(hwnd, false);
+    form.Notifications = std::make_unique<PauseNotifications>(hwnd, false, form.Pauses);
 }
 
 // The display went off or came back: nobody sees the saver meanwhile, and it
