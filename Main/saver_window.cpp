@@ -186,7 +186,10 @@ LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     default:
         // Monitors came or went, or changed their resolution, scale or work
         // area: the windows and the rosettes follow, from the same counter.
-        if (IsDeskChange(msg, wp) && form->Thread) PlaceOnDesk(hwnd, *form, form->Thread->Rosettes());
+        if (!IsDeskChange(msg, wp)) break;
+        if (form->Thread) PlaceOnDesk(hwnd, *form, form->Thread->Rosettes());
+        // The windows cover the monitors, whatever size a new scale suggests.
+        if (msg == 0x02E0 /* WM_DPICHANGED */) return 0;
         break;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);

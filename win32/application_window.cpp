@@ -20,7 +20,8 @@ unsigned TheShellStarts = 0;  // the application window's thread only
 LRESULT CALLBACK ApplicationWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     HWND form = MainFormOf(hwnd);
     const bool childForm = form && (GetWindowLongPtrA(form, GWL_STYLE) & WS_CHILD);
-    if (IsDeskChange(msg, wp) && childForm) PostMessageA(form, WM_DESK_CHANGED, 0, 0);
+    // Sent, so that the form has followed the desk when the system's message returns.
+    if (IsDeskChange(msg, wp) && childForm) SendMessageA(form, WM_DESK_CHANGED, 0, 0);
     // A power notification's setting lives as long as the call: handed on at once.
     if ((msg == WM_POWERBROADCAST || msg == 0x02B1 /* WM_WTSSESSION_CHANGE */) && childForm)
         return SendMessageA(form, msg, wp, lp);

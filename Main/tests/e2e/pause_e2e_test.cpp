@@ -46,17 +46,7 @@ LRESULT SendPowerSetting(HWND target, const GUID& setting, DWORD value) {
         DWORD DataLength;
         DWORD Data;
     } block{setting, sizeof(DWORD), value};
-    DWORD pid = 0;
-    GetWindowThreadProcessId(target, &pid);
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
-    if (!process) return 0;
-    void* remote = VirtualAllocEx(process, nullptr, sizeof block, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    LRESULT result = 0;
-    if (remote && WriteProcessMemory(process, remote, &block, sizeof block, nullptr))
-        result = SendMessageA(target, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(remote));
-    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    CloseHandle(process);
-    return result;
+    return SendWithBlock(target, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, &block, sizeof block);
 }
 
 // Whether the primary screen shows the same for `ms` (two looks that far apart).
