@@ -33,11 +33,11 @@ constexpr char kLockRights[] = "D:(A;;0x00100001;;;WD)S:(ML;;NW;;;LW)";
 // older release made the lock with rights that leave this process out).
 HANDLE OpenLock() {
     PSECURITY_DESCRIPTOR rights = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kLockRights, SDDL_REVISION_1, &rights, nullptr))
-        return nullptr;
+    // A system that keeps no rights (the Windows 95 family) makes it without.
+    const bool made = ConvertStringSecurityDescriptorToSecurityDescriptorA(kLockRights, SDDL_REVISION_1, &rights, nullptr);
     SECURITY_ATTRIBUTES sa{sizeof sa, rights, FALSE};
-    HANDLE lock = CreateMutexExA(&sa, kSettingsFileMutex, 0, kTurnAccess);
-    LocalFree(rights);
+    HANDLE lock = CreateMutexExA(made ? &sa : nullptr, kSettingsFileMutex, 0, kTurnAccess);
+    if (made) LocalFree(rights);
     return lock;
 }
 
