@@ -161,7 +161,7 @@ HostArea MakeArea(const Host& h, const AreaPlace& place) {
 // rosette whose place in the host stays (its monitor's size and place, its
 // part of the host) keeps its device context and goes on as it is; each
 // other one is cleared and its ring fills anew, going on from the same
-// counter. Only what changed is painted anew.
+// counter.
 void LayOut(Host& h, PatternSettings& settings, StepRunner& runner) {
     RECT parent{};
     GetWindowRect(h.Parent, &parent);
@@ -183,15 +183,6 @@ void LayOut(Host& h, PatternSettings& settings, StepRunner& runner) {
         runner.Forget(a.Canvas.get());
         Release(h, a);
     }
-    RECT client{};
-    GetClientRect(h.Window, &client);
-    HRGN changed = CreateRectRgnIndirect(&client);
-    for (const HostArea& a : areas)
-        for (const RECT& shown : a.Place.Shown) {
-            HRGN part = CreateRectRgnIndirect(&shown);
-            CombineRgn(changed, changed, part, RGN_DIFF);
-            DeleteObject(part);
-        }
     std::vector<StepRunner::Layout> rosettes;
     h.Areas.clear();
     for (const AreaPlace& p : places) {
@@ -201,9 +192,20 @@ void LayOut(Host& h, PatternSettings& settings, StepRunner& runner) {
         rosettes.push_back({p.Width, p.Height, {StepRunner::View{a.Canvas.get(), p.Area}}});
     }
     runner.LayOut(std::move(rosettes));
+    RECT client{};
+    GetClientRect(h.Window, &client);
     h.ShowsAll = h.Areas.size() == 1 && EqualRect(&h.Areas.front().Bounds, &client) != FALSE;
-    InvalidateRgn(h.Window, changed, FALSE);
-    DeleteObject(changed);
+    // What no rosette shows is painted black; a rosette that starts anew
+    // clears its own area at its first step.
+    HRGN black = CreateRectRgnIndirect(&client);
+    for (const HostArea& a : h.Areas)
+        for (const RECT& shown : a.Place.Shown) {
+            HRGN part = CreateRectRgnIndirect(&shown);
+            CombineRgn(black, black, part, RGN_DIFF);
+            DeleteObject(part);
+        }
+    InvalidateRgn(h.Window, black, FALSE);
+    DeleteObject(black);
 }
 
 // Whether any reason to pause holds.
