@@ -95,8 +95,10 @@ TEST_F(SaverTest, TwoFullScreenStartsAtOnceLeaveOneSaverThatARealKeyEnds) {
         EXPECT_EQ(ended, std::optional<DWORD>(0)) << "round " << round;
         const std::vector<HWND> savers = TopLevelWindows(kSaverClass, kSaverTitle);
         ASSERT_EQ(savers.size(), 1u) << "round " << round;
-        // The key goes where the keyboard is: to the saver once it is in front.
+        // The key goes where the keyboard is: to the saver once it is in front,
+        // and once it has drawn, so that it has a position to store.
         ASSERT_TRUE(WaitForForeground(savers[0], 10000)) << "round " << round;
+        ASSERT_TRUE(WaitForDrawing(100, 15000)) << "round " << round;
         PressKeys({'A'});
         EXPECT_EQ(a->WaitExit(10000), std::optional<DWORD>(0)) << "round " << round << ": the key ends the saver";
         const auto stored = SettingsValue("continueat");
