@@ -20,7 +20,7 @@ struct PowerReason {
     const GUID* Setting;
     unsigned Reason;
     bool (*Holds)(DWORD value);
-    bool WallpaperOnly;  // the full-screen saver draws while the user waits for it
+    bool WallpaperOnly;  // the full-screen saver follows the display alone
 };
 const PowerReason kPowerReasons[] = {
     {&kConsoleDisplayState, kPauseDisplayOff, [](DWORD v) { return v == 0; }, false},  // 0 off, 1 on, 2 dimmed
