@@ -1,5 +1,6 @@
 #include "host_window.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -15,14 +16,27 @@ namespace vireska {
 
 namespace {
 
-// A rosette of the host and where it is drawn: a device context of the host
-// whose origin is the rosette's (0, 0) and whose clipping is the part of the
-// host that shows it (its monitors, for a wallpaper).
+// Where a rosette of the host is drawn, in the host's client coordinates.
+struct AreaPlace {
+    int32_t Width = 0, Height = 0;  // the rosette's size
+    Rect Area;                      // what the host shows of it, in the rosette's coordinates
+    POINT Origin{};                 // where the rosette's (0, 0) lies
+    std::vector<RECT> Shown;        // the parts of the host that show it (its monitors, for a wallpaper)
+    friend bool operator==(const AreaPlace& a, const AreaPlace& b) {
+        return a.Width == b.Width && a.Height == b.Height && a.Area == b.Area && a.Origin.x == b.Origin.x &&
+               a.Origin.y == b.Origin.y && a.Shown.size() == b.Shown.size() &&
+               std::equal(a.Shown.begin(), a.Shown.end(), b.Shown.begin(),
+                          [](const RECT& x, const RECT& y) { return EqualRect(&x, &y) != FALSE; });
+    }
+};
+
+// A rosette of the host: a device context of the host whose origin is the
+// rosette's (0, 0) and whose clipping is the part of the host that shows it.
 struct HostArea {
+    AreaPlace Place;
     HDC Dc = nullptr;
     std::unique_ptr<GdiCanvas> Canvas;
-    Rect Area;  // what the host shows of the rosette, in the rosette's coordinates
-    RECT Shown{};  // where, in the host's client coordinates
+    RECT Bounds{};  // the rectangle that bounds Place.Shown
 };
 
 // The host of this process: its window, the drawing thread and the areas.
@@ -30,14 +44,18 @@ struct Host {
     HWND Window = nullptr;
     HWND Parent = nullptr;
     HostUse Use = HostUse::Preview;
+    PatternSettings* Settings = nullptr;
     std::shared_ptr<TSaverThread> Thread;
     std::vector<HostArea> Areas;
     bool ShowsAll = true;  // one area over the whole host: nothing else to paint black
     // What the areas were laid out for.
     RECT ParentRect{};
     DeskMonitors Monitors;
-    // Why the drawing waits, if it does (a wallpaper's reasons).
-    unsigned Pauses = 0;
+    // Why a wallpaper's drawing waits, if it does: what the system told (the
+    // caller's, which may outlive the host), and other programs' windows.
+    unsigned* Told = nullptr;
+    unsigned OwnTold = 0;  // where the caller keeps none
+    bool Covered = false;
     bool Closed = false;  // asked to close ("Terminate"), rather than gone with its parent
     bool Looping = false;  // the host's message loop runs: a close or destruction ends it
     std::vector<RECT> DrawnMonitors;  // the monitors a wallpaper draws on, on the screen
@@ -57,11 +75,13 @@ constexpr UINT kParentCheckMs = 500;
 
 LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
+void Release(Host& h, HostArea& a) {
+    a.Canvas.reset();
+    ReleaseDC(h.Window, a.Dc);
+}
+
 void ReleaseAreas(Host& h) {
-    for (HostArea& a : h.Areas) {
-        a.Canvas.reset();
-        ReleaseDC(h.Window, a.Dc);
-    }
+    for (HostArea& a : h.Areas) Release(h, a);
     h.Areas.clear();
 }
 
@@ -69,34 +89,16 @@ void ReleaseAreas(Host& h) {
 // for a wallpaper, which spans the desktop, as the setting "Monitors" places
 // them on the monitors, each in its monitor's part of the host. With one
 // monitor, or where the host does not reach the monitors, a wallpaper is one
-// rosette over the whole host too.
-std::vector<HostArea> AreasOf(Host& h, PatternSettings& settings, StepRunner& runner) {
+// rosette over the whole host too. Notes the monitors a wallpaper draws on.
+std::vector<AreaPlace> PlacesOf(Host& h, const PatternSettings& settings) {
     RECT client{};
     GetClientRect(h.Window, &client);
-    std::vector<HostArea> areas;
-    auto add = [&](POINT origin, const Rect& area, const std::vector<RECT>& shown, int32_t w, int32_t hgt) {
-        HostArea a;
-        a.Dc = GetDC(h.Window);
-        a.Area = area;
-        if (shown.size() != 1 || !EqualRect(&shown[0], &client) || origin.x != 0 || origin.y != 0) {
-            // The rosette's (0, 0) at `origin`, drawn only where its monitors are.
-            HRGN clip = CreateRectRgn(0, 0, 0, 0);
-            for (const RECT& s : shown) {
-                HRGN part = CreateRectRgnIndirect(&s);
-                CombineRgn(clip, clip, part, RGN_OR);
-                DeleteObject(part);
-            }
-            SelectClipRgn(a.Dc, clip);
-            DeleteObject(clip);
-            SetViewportOrgEx(a.Dc, origin.x, origin.y, nullptr);
-        }
-        a.Shown = shown.front();
-        for (const RECT& s : shown) UnionRect(&a.Shown, &a.Shown, &s);
-        a.Canvas = std::make_unique<GdiCanvas>(a.Dc);
-        runner.AddRosette(w, hgt, {StepRunner::View{a.Canvas.get(), area}});
-        areas.push_back(std::move(a));
+    h.DrawnMonitors.clear();
+    const auto drawnOn = [&](RECT r) {
+        MapWindowPoints(h.Window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        h.DrawnMonitors.push_back(r);
     };
-    const int32_t width = client.right, height = client.bottom;
+    std::vector<AreaPlace> places;
     if (h.Use == HostUse::Wallpaper) {
         // The monitors in the host's client coordinates, each the part of it that the host reaches.
         std::vector<Rect> monitors;
@@ -108,42 +110,59 @@ std::vector<HostArea> AreasOf(Host& h, PatternSettings& settings, StepRunner& ru
             if (static_cast<int>(i) == h.Monitors.Primary) primary = static_cast<int>(monitors.size());
             monitors.push_back(ToRect(m));
         }
-        if (primary >= 0 && monitors.size() > 0) {
+        if (primary >= 0) {
             for (const DeskRosette& r : LayOutRosettes(monitors, primary, settings.Monitors)) {
-                std::vector<RECT> shown;
-                POINT origin{};
+                AreaPlace p{r.Width, r.Height, Rect{0, 0, r.Width, r.Height}, POINT{}, {}};
                 for (const MonitorView& v : r.Views) {
                     const Rect& m = monitors[static_cast<size_t>(v.Monitor)];
-                    RECT onScreen = ToRECT(m);
-                    MapWindowPoints(h.Window, nullptr, reinterpret_cast<POINT*>(&onScreen), 2);
-                    h.DrawnMonitors.push_back(onScreen);
-                    RECT s = ToRECT(m);
-                    IntersectRect(&s, &s, &client);
-                    shown.push_back(s);
-                    origin = POINT{m.Left - v.Left, m.Top - v.Top};  // the same for every view of the rosette
+                    drawnOn(ToRECT(m));
+                    RECT shown = ToRECT(m);
+                    IntersectRect(&shown, &shown, &client);
+                    p.Shown.push_back(shown);
+                    p.Origin = POINT{m.Left - v.Left, m.Top - v.Top};  // the same for every view of the rosette
                 }
-                add(origin, Rect{0, 0, r.Width, r.Height}, shown, r.Width, r.Height);
+                places.push_back(p);
             }
-            return areas;
+            return places;
         }
+        drawnOn(client);
     }
-    if (h.Use == HostUse::Wallpaper) {
-        RECT onScreen = client;
-        MapWindowPoints(h.Window, nullptr, reinterpret_cast<POINT*>(&onScreen), 2);
-        h.DrawnMonitors.push_back(onScreen);
-    }
-    add(POINT{0, 0}, Rect{0, 0, width, height}, {client}, width, height);
-    return areas;
+    places.push_back(AreaPlace{client.right, client.bottom, Rect{0, 0, client.right, client.bottom}, POINT{}, {client}});
+    return places;
 }
 
-// Places the host over the whole of its parent and the rosettes on it.
-// Laid out anew, each rosette is cleared and its ring fills anew, going on
-// from the same counter.
+// A device context and canvas for a rosette at `place`.
+HostArea MakeArea(const Host& h, const AreaPlace& place) {
+    HostArea a;
+    a.Place = place;
+    a.Dc = GetDC(h.Window);
+    RECT client{};
+    GetClientRect(h.Window, &client);
+    const POINT& o = place.Origin;
+    if (place.Shown.size() != 1 || !EqualRect(&place.Shown[0], &client) || o.x != 0 || o.y != 0) {
+        // The rosette's (0, 0) at its origin, drawn only where its monitors are.
+        HRGN clip = CreateRectRgn(0, 0, 0, 0);
+        for (const RECT& s : place.Shown) {
+            HRGN part = CreateRectRgnIndirect(&s);
+            CombineRgn(clip, clip, part, RGN_OR);
+            DeleteObject(part);
+        }
+        SelectClipRgn(a.Dc, clip);
+        DeleteObject(clip);
+        SetViewportOrgEx(a.Dc, o.x, o.y, nullptr);
+    }
+    a.Bounds = place.Shown.front();
+    for (const RECT& s : place.Shown) UnionRect(&a.Bounds, &a.Bounds, &s);
+    a.Canvas = std::make_unique<GdiCanvas>(a.Dc);
+    return a;
+}
+
+// Places the host over the whole of its parent and the rosettes on it. A
+// rosette whose place in the host stays (its monitor's size and place, its
+// part of the host) keeps its device context and goes on as it is; each
+// other one is cleared and its ring fills anew, going on from the same
+// counter.
 void LayOut(Host& h, PatternSettings& settings, StepRunner& runner) {
-    // No step may draw on a device context that goes.
-    runner.ClearRosettes();
-    ReleaseAreas(h);
-    h.DrawnMonitors.clear();
     RECT parent{};
     GetWindowRect(h.Parent, &parent);
     h.ParentRect = parent;
@@ -153,17 +172,49 @@ void LayOut(Host& h, PatternSettings& settings, StepRunner& runner) {
     if (now.right != parent.right - parent.left || now.bottom != parent.bottom - parent.top)
         SetWindowPos(h.Window, nullptr, 0, 0, parent.right - parent.left, parent.bottom - parent.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
-    h.Areas = AreasOf(h, settings, runner);
+    const std::vector<AreaPlace> places = PlacesOf(h, settings);
+    std::vector<HostArea> areas;
+    for (HostArea& a : h.Areas) {
+        if (std::find(places.begin(), places.end(), a.Place) != places.end()) {
+            areas.push_back(std::move(a));
+            continue;
+        }
+        // No step may draw on a device context that goes.
+        runner.Forget(a.Canvas.get());
+        Release(h, a);
+    }
+    std::vector<StepRunner::Layout> rosettes;
+    h.Areas.clear();
+    for (const AreaPlace& p : places) {
+        const auto kept = std::find_if(areas.begin(), areas.end(), [&](const HostArea& a) { return a.Place == p; });
+        h.Areas.push_back(kept != areas.end() ? std::move(*kept) : MakeArea(h, p));
+        const HostArea& a = h.Areas.back();
+        rosettes.push_back({p.Width, p.Height, {StepRunner::View{a.Canvas.get(), p.Area}}});
+    }
+    runner.LayOut(std::move(rosettes));
     RECT client{};
     GetClientRect(h.Window, &client);
-    h.ShowsAll = h.Areas.size() == 1 && EqualRect(&h.Areas.front().Shown, &client) != FALSE;
-    InvalidateRect(h.Window, nullptr, FALSE);
+    h.ShowsAll = h.Areas.size() == 1 && EqualRect(&h.Areas.front().Bounds, &client) != FALSE;
+    // What no rosette shows is painted black; a rosette that starts anew
+    // clears its own area at its first step.
+    HRGN black = CreateRectRgnIndirect(&client);
+    for (const HostArea& a : h.Areas)
+        for (const RECT& shown : a.Place.Shown) {
+            HRGN part = CreateRectRgnIndirect(&shown);
+            CombineRgn(black, black, part, RGN_DIFF);
+            DeleteObject(part);
+        }
+    InvalidateRgn(h.Window, black, FALSE);
+    DeleteObject(black);
 }
+
+// Whether any reason to pause holds.
+bool Paused(const Host& h) { return *h.Told != 0 || h.Covered; }
 
 // The drawing goes on exactly while no reason to pause holds.
 void ApplyPauses(Host& h) {
     if (!h.Thread) return;
-    if (h.Pauses)
+    if (Paused(h))
         h.Thread->Pause();
     else
         h.Thread->Resume();
@@ -174,8 +225,8 @@ void ApplyPauses(Host& h) {
 void CheckCovered(Host& h) {
     if (h.Use != HostUse::Wallpaper) return;
     const bool covered = HiddenByOthers(h.DrawnMonitors, GetAncestor(h.Window, GA_ROOT));
-    if (covered == ((h.Pauses & kPauseCovered) != 0)) return;
-    h.Pauses = covered ? h.Pauses | kPauseCovered : h.Pauses & ~kPauseCovered;
+    if (covered == h.Covered) return;
+    h.Covered = covered;
     ApplyPauses(h);
 }
 
@@ -218,6 +269,19 @@ bool DeskChanged(const Host& h) {
     return !EqualRect(&parent, &h.ParentRect) || (h.Use == HostUse::Wallpaper && CurrentMonitors() != h.Monitors);
 }
 
+// A repaint clears, at the next step, the whole area of each rosette that
+// it touches; the others keep their pictures.
+void Repaint(Host& h) {
+    if (!h.Thread) return;
+    HRGN dirty = CreateRectRgn(0, 0, 0, 0);
+    if (GetUpdateRgn(h.Window, dirty, FALSE) > NULLREGION)
+        for (HostArea& a : h.Areas)
+            if (std::any_of(a.Place.Shown.begin(), a.Place.Shown.end(),
+                            [&](const RECT& shown) { return RectInRegion(dirty, &shown) != FALSE; }))
+                h.Thread->Rosettes().SetRepaintRect(a.Canvas.get(), a.Place.Area);
+    DeleteObject(dirty);
+}
+
 LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Host& h = TheHost;
     switch (msg) {
@@ -238,25 +302,27 @@ LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_POWERBROADCAST:
     case 0x02B1:  // WM_WTSSESSION_CHANGE
         // Handed on by the application window: display, energy saving, session.
-        if (h.Use == HostUse::Wallpaper && UpdatePauses(msg, wp, lp, h.Pauses)) {
+        if (h.Use == HostUse::Wallpaper && UpdatePauses(msg, wp, lp, *h.Told)) {
             ApplyPauses(h);
             return TRUE;
         }
         break;
     case WM_PAINT:
-        // Every repaint clears each rosette's whole area at the next step.
-        if (h.Thread)
-            for (HostArea& a : h.Areas) h.Thread->Rosettes().SetRepaintRect(a.Canvas.get(), a.Area);
+        Repaint(h);
         if (!h.ShowsAll) {
             // What no rosette covers is black at once.
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
-            for (const HostArea& a : h.Areas) ExcludeClipRect(dc, a.Shown.left, a.Shown.top, a.Shown.right, a.Shown.bottom);
+            for (const HostArea& a : h.Areas) ExcludeClipRect(dc, a.Bounds.left, a.Bounds.top, a.Bounds.right, a.Bounds.bottom);
             FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
             EndPaint(hwnd, &ps);
             return 0;
         }
         break;
+    case WM_DESK_CHANGED:
+        // Handed on by the application window: followed before it returns.
+        if (h.Thread && DeskChanged(h)) LayOut(h, *h.Settings, h.Thread->Rosettes());
+        return 0;
     default:
         break;
     }
@@ -274,7 +340,8 @@ void RepaintDesktop(HWND parentWindow) {
 
 }  // namespace
 
-HostEnd RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use, HWND applicationWindow) {
+HostEnd RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use, HWND applicationWindow,
+                      unsigned* toldPauses) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA wc{};
     wc.style = CS_PARENTDC;
@@ -294,14 +361,19 @@ HostEnd RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use,
     h.Window = host;
     h.Parent = parentWindow;
     h.Use = use;
-    h.Thread = TSaverThread::Create(settings, [&](StepRunner& runner) { LayOut(h, settings, runner); });
+    h.Settings = &settings;
+    h.Told = toldPauses ? toldPauses : &h.OwnTold;
     // The application window tells the host of changes of the desk, and of
-    // the display, energy saving and the session, which a wallpaper pauses for.
+    // the display, energy saving and the session, which a wallpaper pauses
+    // for: registered before the drawing starts, a wallpaper that starts in a
+    // locked session draws not one step.
     SetMainForm(applicationWindow, host);
     std::unique_ptr<PauseNotifications> notifications;
+    if (use == HostUse::Wallpaper)
+        notifications = std::make_unique<PauseNotifications>(applicationWindow ? applicationWindow : host, true, *h.Told);
+    h.Thread = TSaverThread::Create(settings, [&](StepRunner& runner) { LayOut(h, settings, runner); }, Paused(h));
     std::unique_ptr<WindowEventHooks> hooks;
     if (use == HostUse::Wallpaper) {
-        notifications = std::make_unique<PauseNotifications>(applicationWindow ? applicationWindow : host, true);
         hooks = std::make_unique<WindowEventHooks>();
         CheckCovered(h);
     }
@@ -312,11 +384,12 @@ HostEnd RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use,
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         const bool look = msg.message == WM_TIMER && !msg.hwnd && msg.wParam == parentCheck;
         if (look && (!IsWindow(parentWindow) || !IsWindow(host))) break;
-        if (look || (msg.message == WM_DESK_CHANGED && msg.hwnd == host)) {
+        if (look) {
+            // The parent's size may change without a word to the host (a
+            // preview's), and events may miss what hides the desktop (a window
+            // maximized from the keyboard sends none of them): the look sees both.
             if (DeskChanged(h)) LayOut(h, settings, h.Thread->Rosettes());
-            // Events may miss a change (a window maximized from the keyboard
-            // sends none of them): the look twice a second sees it.
-            if (look) CheckCovered(h);
+            CheckCovered(h);
             continue;
         }
         TranslateMessage(&msg);

@@ -26,7 +26,10 @@ enum class HostEnd {
 // wallpaper, the monitors, as the desk changes; `applicationWindow` (if any)
 // tells it of such changes at once, and of the display, energy saving and
 // the session. A wallpaper pauses while nobody can see it (see
-// drawing_pauses.h) and goes on from the same step.
-HostEnd RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use, HWND applicationWindow = nullptr);
+// drawing_pauses.h) and goes on from the same step. `toldPauses` (if given)
+// keeps the reasons that the system told of (PauseReason) beyond the host's
+// run: a session stays locked while the shell restarts.
+HostEnd RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use, HWND applicationWindow = nullptr,
+                      unsigned* toldPauses = nullptr);
 
 }  // namespace vireska

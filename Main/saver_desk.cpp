@@ -30,7 +30,6 @@ struct Desk {
     std::vector<DeskWindow> Others;  // in the order of the other monitors
     DeskMonitors Monitors;
     StepRunner* Runner = nullptr;
-    bool Laid = false;  // the runner has the rosettes of Monitors
 };
 Desk TheDesk;
 
@@ -89,9 +88,10 @@ LRESULT CALLBACK MonitorWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-// Windows on `others`, made, moved or destroyed as needed; whether any was
-// made or had to move.
-bool PlaceOtherWindows(HWND saver, HWND owner, const std::vector<Rect>& others) {
+// Windows on `others`, made, moved or destroyed as needed; the canvases of
+// those that were made or had to move, whose pictures are gone, are added
+// to `lost`.
+void PlaceOtherWindows(HWND saver, HWND owner, const std::vector<Rect>& others, std::vector<Canvas*>& lost) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA wc{};
     wc.style = CS_OWNDC;
@@ -102,9 +102,10 @@ bool PlaceOtherWindows(HWND saver, HWND owner, const std::vector<Rect>& others) 
     RegisterClassA(&wc);  // fails harmlessly when the windows are made again
 
     std::vector<DeskWindow>& windows = TheDesk.Others;
-    bool moved = false;
     while (windows.size() > others.size()) {
         HWND w = windows.back().Window;
+        // No step may draw on a window that goes.
+        if (TheDesk.Runner) TheDesk.Runner->Forget(windows.back().Target);
         windows.pop_back();  // its canvas goes before its window
         DestroyWindow(w);
     }
@@ -120,19 +121,19 @@ bool PlaceOtherWindows(HWND saver, HWND owner, const std::vector<Rect>& others) 
             d.Own = std::make_unique<GdiCanvas>(GetDC(w));
             d.Target = d.Own.get();
             windows.push_back(std::move(d));
-            moved = true;
+            lost.push_back(windows.back().Target);
         }
         RECT now{};
         GetWindowRect(windows[i].Window, &now);
-        moved |= ToRect(now) != r;
+        if (ToRect(now) != r) lost.push_back(windows[i].Target);
         SetWindowPos(windows[i].Window, saver, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top,
                      SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
-    return moved;
 }
 
-// Puts the rosettes of `mode` onto the windows.
-void LayOut(MonitorMode mode) {
+// Puts the rosettes of `mode` onto the windows; those of windows in `lost`
+// start anew, the others go on as they are.
+void LayOut(MonitorMode mode, const std::vector<Canvas*>& lost) {
     Desk& d = TheDesk;
     const std::vector<Rect>& rects = d.Monitors.Rects;
     // Monitor i's window: the saver window on the primary, the others in their order.
@@ -141,6 +142,9 @@ void LayOut(MonitorMode mode) {
         windowOf.push_back(static_cast<int>(i) == d.Monitors.Primary ? &d.Primary
                            : other < d.Others.size()                 ? &d.Others[other++]
                                                                      : nullptr);
+    d.Primary.Shows = false;
+    for (DeskWindow& w : d.Others) w.Shows = false;
+    std::vector<StepRunner::Layout> rosettes;
     for (const DeskRosette& r : LayOutRosettes(rects, d.Monitors.Primary, mode)) {
         std::vector<StepRunner::View> views;
         for (const MonitorView& v : r.Views) {
@@ -153,8 +157,9 @@ void LayOut(MonitorMode mode) {
             SetViewportOrgEx(GetDC(w->Window), -v.Left, -v.Top, nullptr);
             views.push_back({w->Target, Rect{v.Left, v.Top, v.Left + (m.Right - m.Left), v.Top + (m.Bottom - m.Top)}});
         }
-        if (!views.empty()) d.Runner->AddRosette(r.Width, r.Height, views);
+        if (!views.empty()) rosettes.push_back({r.Width, r.Height, views});
     }
+    d.Runner->LayOut(std::move(rosettes), lost);
     // A window that shows no rosette is black.
     for (DeskWindow& w : d.Others)
         if (!w.Shows) InvalidateRect(w.Window, nullptr, TRUE);
@@ -165,40 +170,35 @@ void LayOut(MonitorMode mode) {
 void PlaceSaverDesk(HWND saver, Canvas* saverCanvas, const DeskMonitors& monitors, StepRunner* runner,
                     MonitorMode mode) {
     Desk& d = TheDesk;
-    // No step may draw on a window that goes.
-    bool changed = !d.Laid || monitors != d.Monitors || runner != d.Runner;
-    if (changed && d.Runner) d.Runner->ClearRosettes();
+    // A runner of an earlier drawing thread draws no more.
+    if (d.Runner && runner != d.Runner) d.Runner->ClearRosettes();
     d.Saver = saver;
     d.Primary.Window = saver;
     d.Primary.Target = saverCanvas;
     d.Runner = runner;
     d.Monitors = monitors;
+    // A window that was made or had to move has lost its picture: its
+    // rosettes start anew; the others go on as they are.
+    std::vector<Canvas*> lost;
     const Rect& primary = monitors.Rects[static_cast<size_t>(monitors.Primary)];
     RECT now{};
     GetWindowRect(saver, &now);
     if (ToRect(now) != primary) {
         SetWindowPos(saver, nullptr, primary.Left, primary.Top, primary.Right - primary.Left,
                      primary.Bottom - primary.Top, SWP_NOZORDER | SWP_NOACTIVATE);
-        changed = true;
+        lost.push_back(saverCanvas);
     }
     std::vector<Rect> others;
     for (size_t i = 0; i < monitors.Rects.size(); ++i)
         if (static_cast<int>(i) != monitors.Primary) others.push_back(monitors.Rects[i]);
-    changed |= PlaceOtherWindows(saver, GetWindow(saver, GW_OWNER), others);
-    // A window that moved has lost its picture: its rosette starts anew.
-    if (!changed || !runner) return;
-    runner->ClearRosettes();
-    d.Primary.Shows = false;
-    for (DeskWindow& w : d.Others) w.Shows = false;
-    LayOut(mode);
-    d.Laid = true;
+    PlaceOtherWindows(saver, GetWindow(saver, GW_OWNER), others, lost);
+    if (runner) LayOut(mode, lost);
 }
 
 void ForgetRosettes() {
     Desk& d = TheDesk;
     if (d.Runner) d.Runner->ClearRosettes();
     d.Runner = nullptr;
-    d.Laid = false;
 }
 
 bool ShowsRosette(HWND window) {

@@ -16,10 +16,10 @@ namespace vireska {
 // Places the saver window on the primary monitor of `monitors` and a window
 // on each other monitor; windows there are already move, only missing ones
 // are made and only left-over ones go. With `runner`, the rosettes of `mode`
-// go onto the windows: laid out anew (each cleared, its ring empty, going on
-// from the same counter) when the monitors differ from the last call's or a
-// window had to be made or moved; else they go on as they are.
-// `saverCanvas` draws on the saver window.
+// go onto the windows: a rosette whose window had to be made or moved, or
+// whose monitor changed, starts anew (cleared, its ring empty, going on from
+// the same counter); the others go on as they are. `saverCanvas` draws on
+// the saver window.
 void PlaceSaverDesk(HWND saver, Canvas* saverCanvas, const DeskMonitors& monitors, StepRunner* runner,
                     MonitorMode mode);
 // The drawing has stopped: the rosettes are forgotten, every window shows black.

@@ -8,7 +8,6 @@
 #include "application_window.h"
 #include "command_line.h"
 #include "config_dialog.h"
-#include "desktop_windows.h"
 #include "host_window.h"
 #include "numeric.h"
 #include "open_settings_file.h"
@@ -16,6 +15,7 @@
 #include "pattern.h"
 #include "saver_window.h"
 #include "settings_file.h"
+#include "wallpaper.h"
 #include "window_names.h"
 
 namespace vireska {
@@ -69,44 +69,6 @@ void RunFullScreen(HWND appWindow, HWND callerWindow, PatternSettings& settings,
     ShowWindow(saver, SW_SHOW);
     RunMessageLoop();
     if (callerWindow) SetForegroundWindow(callerWindow);
-}
-
-// A shell that ends takes the desktop and the wallpaper's window with it;
-// the shell that starts next tells every top-level window ("TaskbarCreated").
-constexpr UINT kNewDesktopWaitMs = 60000;
-constexpr UINT kDesktopLookMs = 500;
-
-// The desktop of a shell that started since `shellsBefore` shells had, within
-// a minute of the call, or 0. A starting shell may make its desktop a moment
-// after it says so: once it has said so, the desktop is looked for at once
-// and then twice a second.
-HWND WaitForNewDesktop(unsigned shellsBefore) {
-    const DWORD start = GetTickCount();
-    const UINT_PTR look = SetTimer(nullptr, 0, kDesktopLookMs, nullptr);
-    HWND desktop = nullptr;
-    MSG msg;
-    for (;;) {
-        if (ShellStarts() != shellsBefore && (desktop = WallpaperParent()) != nullptr) break;
-        if (GetTickCount() - start >= kNewDesktopWaitMs || GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
-        DispatchMessageA(&msg);
-    }
-    KillTimer(nullptr, look);
-    return desktop;
-}
-
-// The wallpaper behind the desktop's icons, also after the shell restarted,
-// going on from the same step.
-void RunWallpaper(HWND appWindow, PatternSettings& settings) {
-    const PatternSettings configured = settings;  // as read: a new desktop's rosettes start from it
-    HWND desktop = WallpaperParent();
-    while (desktop) {
-        const unsigned shells = ShellStarts();
-        if (RunHostWindow(desktop, settings, HostUse::Wallpaper, appWindow) != HostEnd::ParentGone) break;
-        const int32_t at = settings.StepCounter;
-        settings = configured;
-        settings.StepCounter = at;
-        desktop = WaitForNewDesktop(shells);
-    }
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ void FormShow(HWND hwnd, SaverForm& form) {
     if (form.Thread) return;
     form.Thread = TSaverThread::Create(*form.Settings, [&](StepRunner& runner) { PlaceOnDesk(hwnd, form, runner); });
     if (form.Settings->FineDelay == 0) form.Thread->SetPriority(THREAD_PRIORITY_HIGHEST);
-    form.Notifications = std::make_unique<PauseNotifications>(hwnd, false);
+    form.Notifications = std::make_unique<PauseNotifications>(hwnd, false, form.Pauses);
     if (form.AskedEarly) PostMessageA(hwnd, WM_CLOSE_REQUEST, 0, 0);
 }
 
@@ -236,7 +236,10 @@ LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     default:
         // Monitors came or went, or changed their resolution, scale or work
         // area: the windows and the rosettes follow, from the same counter.
-        if (IsDeskChange(msg, wp) && form->Thread) PlaceOnDesk(hwnd, *form, form->Thread->Rosettes());
+        if (!IsDeskChange(msg, wp)) break;
+        if (form->Thread) PlaceOnDesk(hwnd, *form, form->Thread->Rosettes());
+        // The windows cover the monitors, whatever size a new scale suggests.
+        if (msg == 0x02E0 /* WM_DPICHANGED */) return 0;
         break;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);

@@ -1,5 +1,6 @@
 #include "pattern.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -194,7 +195,8 @@ StepRunner::StepRunner(PatternSettings& ps, Canvas* canvas, const Rect& area) : 
     AddRosette(w, h, {View{canvas, Rect{0, 0, w, h}}});
 }
 
-void StepRunner::AddRosette(int32_t width, int32_t height, std::vector<View> views) {
+std::unique_ptr<StepRunner::Rosette> StepRunner::MakeRosette(int32_t width, int32_t height,
+                                                               std::vector<View> views) const {
     auto r = std::make_unique<Rosette>();
     r->Width = width, r->Height = height;
     r->Own = Configured;
@@ -210,7 +212,37 @@ void StepRunner::AddRosette(int32_t width, int32_t height, std::vector<View> vie
         r->Fan = std::make_unique<FanOutCanvas>(targets);
         r->Target = r->Fan.get();
     }
-    Rosettes.push_back(std::move(r));
+    return r;
+}
+
+void StepRunner::AddRosette(int32_t width, int32_t height, std::vector<View> views) {
+    Rosettes.push_back(MakeRosette(width, height, std::move(views)));
+}
+
+void StepRunner::LayOut(std::vector<Layout> wanted, const std::vector<Canvas*>& lost) {
+    const auto stays = [&](const Rosette& r, const Layout& w) {
+        if (r.Width != w.Width || r.Height != w.Height || r.Views != w.Views) return false;
+        for (const View& v : r.Views)
+            if (std::find(lost.begin(), lost.end(), v.Target) != lost.end()) return false;
+        return true;
+    };
+    std::vector<std::unique_ptr<Rosette>> laid;
+    for (Layout& w : wanted) {
+        const auto same = std::find_if(Rosettes.begin(), Rosettes.end(), [&](const std::unique_ptr<Rosette>& r) {
+            return r && stays(*r, w);
+        });
+        laid.push_back(same != Rosettes.end() ? std::move(*same) : MakeRosette(w.Width, w.Height, std::move(w.Views)));
+    }
+    Rosettes = std::move(laid);
+}
+
+void StepRunner::Forget(const Canvas* target) {
+    Rosettes.erase(std::remove_if(Rosettes.begin(), Rosettes.end(),
+                                  [&](const std::unique_ptr<Rosette>& r) {
+                                      return std::any_of(r->Views.begin(), r->Views.end(),
+                                                         [&](const View& v) { return v.Target == target; });
+                                  }),
+                   Rosettes.end());
 }
 
 void StepRunner::ClearRosettes() { Rosettes.clear(); }

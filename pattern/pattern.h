@@ -148,6 +148,12 @@ public:
     struct View {
         Canvas* Target = nullptr;
         Rect Area;
+        friend bool operator==(const View& a, const View& b) { return a.Target == b.Target && a.Area == b.Area; }
+    };
+    // A rosette as a layout of the desk wants it: its size and its views.
+    struct Layout {
+        int32_t Width = 0, Height = 0;
+        std::vector<View> Views;
     };
 
     // No rosette yet: AddRosette adds them.
@@ -159,6 +165,16 @@ public:
     // settings did when the runner was made (its ring empty, its line length
     // still to be scaled to its height) and goes on from the runner's counter.
     void AddRosette(int32_t width, int32_t height, std::vector<View> views);
+    // The rosettes become those of `wanted`, in its order. One that is there
+    // already, of the same size with the same views, goes on as it is (its
+    // picture, ring and pending repaints untouched) unless one of its
+    // canvases is in `lost` (its window lost its picture); every other one
+    // starts as AddRosette's do; the rosettes not wanted go. So a change of
+    // the desk starts anew only the rosettes that it changed.
+    void LayOut(std::vector<Layout> wanted, const std::vector<Canvas*>& lost = {});
+    // The rosettes that `target` shows go, before the canvas does: no step
+    // draws on it, and a later canvas at its address is never taken for it.
+    void Forget(const Canvas* target);
     // The rosettes go; the counter stays.
     void ClearRosettes();
     int RosetteCount() const { return static_cast<int>(Rosettes.size()); }
@@ -185,6 +201,7 @@ private:
         std::unique_ptr<FanOutCanvas> Fan;  // with several views
         Canvas* Target = nullptr;  // what malen draws on
     };
+    std::unique_ptr<Rosette> MakeRosette(int32_t width, int32_t height, std::vector<View> views) const;
     void Repaint(Rosette& r);
 
     PatternSettings& Settings;

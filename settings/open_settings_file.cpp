@@ -1,6 +1,7 @@
 #include "open_settings_file.h"
 
 #include <windows.h>
+#include <sddl.h>
 
 namespace vireska {
 
@@ -10,21 +11,52 @@ constexpr char kSettingsFileMutex[] = "VireskaSettingsFileMutex";
 // How long a holder is waited for before it is taken to hang.
 constexpr DWORD kReaderWaitMs = 1000;
 constexpr DWORD kWriterWaitMs = 10000;
+// How often a lock that could not be opened is asked for again.
+constexpr DWORD kReopenMs = 50;
 
-// Waits for `mutex` for at most `ms`, answering the messages sent to this
-// thread's windows and painting them meanwhile.
+// Taking turns needs no more than waiting for the lock and releasing it.
+constexpr DWORD kTurnAccess = SYNCHRONIZE | MUTEX_MODIFY_STATE;
+// Whoever makes the lock, every process of the program in the session must
+// be able to take its turn: an elevated one (the installer starts the
+// wallpaper, an administrator's credentials may elevate the dialog) would
+// otherwise give the lock its own default rights, which let only
+// administrators and the system in, and a standard user's process could not
+// open it. The name lives in the session's own namespace, so "everyone" is
+// every process of this session, whatever its user or elevation; all it gets
+// is to wait and to release. The low label keeps out no process that runs at
+// low integrity or above (an elevated maker's own, high label would do no
+// harm either: waiting and releasing are no write access to a mutex).
+constexpr char kLockRights[] = "D:(A;;0x00100001;;;WD)S:(ML;;NW;;;LW)";
+
+// The program's lock, made or opened asking only for what taking turns
+// needs; 0 when it cannot be had (another program holds the name, or an
+// older release made the lock with rights that leave this process out).
+HANDLE OpenLock() {
+    PSECURITY_DESCRIPTOR rights = nullptr;
+    // A system that keeps no rights (the Windows 95 family) makes it without.
+    const bool made = ConvertStringSecurityDescriptorToSecurityDescriptorA(kLockRights, SDDL_REVISION_1, &rights, nullptr);
+    SECURITY_ATTRIBUTES sa{sizeof sa, rights, FALSE};
+    HANDLE lock = CreateMutexExA(made ? &sa : nullptr, kSettingsFileMutex, 0, kTurnAccess);
+    if (made) LocalFree(rights);
+    return lock;
+}
+
+// Waits for `mutex` (or, without one, only lets the time pass) for at most
+// `ms`, answering the messages sent to this thread's windows and painting
+// them meanwhile.
 DWORD WaitAnswering(HANDLE mutex, DWORD ms) {
+    const DWORD count = mutex ? 1 : 0;
     const DWORD start = GetTickCount();
     for (;;) {
         const DWORD passed = GetTickCount() - start;
         const DWORD wait =
-            MsgWaitForMultipleObjects(1, &mutex, FALSE, passed >= ms ? 0 : ms - passed, QS_SENDMESSAGE | QS_PAINT);
-        if (wait != WAIT_OBJECT_0 + 1) return wait;
+            MsgWaitForMultipleObjects(count, &mutex, FALSE, passed >= ms ? 0 : ms - passed, QS_SENDMESSAGE | QS_PAINT);
+        if (wait != WAIT_OBJECT_0 + count) return wait;
         // Sent messages are answered by looking at the queue; paint is all that is taken from it.
         MSG msg;
         while (PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&msg);
         PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        if (GetTickCount() - start >= ms) return WaitForSingleObject(mutex, 0);
+        if (GetTickCount() - start >= ms) return mutex ? WaitForSingleObject(mutex, 0) : WAIT_TIMEOUT;
     }
 }
 
@@ -32,9 +64,17 @@ DWORD WaitAnswering(HANDLE mutex, DWORD ms) {
 
 OpenSettingsFile::OpenSettingsFile(std::string path, Use use)
     : FilePath(std::move(path)), Copy(Base, Files, UserStoreRoot()) {
-    Mutex = CreateMutexA(nullptr, FALSE, kSettingsFileMutex);
-    if (!Mutex) return;
-    const DWORD wait = WaitAnswering(Mutex, use == Use::Read ? kReaderWaitMs : kWriterWaitMs);
+    const DWORD ms = use == Use::Read ? kReaderWaitMs : kWriterWaitMs;
+    const DWORD start = GetTickCount();
+    // A lock that cannot be opened is held by somebody all the same: it is
+    // waited for as a busy one, and asked for again, within the same time.
+    while (!(Mutex = OpenLock())) {
+        const DWORD passed = GetTickCount() - start;
+        if (passed >= ms) return;
+        WaitAnswering(nullptr, ms - passed < kReopenMs ? ms - passed : kReopenMs);
+    }
+    const DWORD passed = GetTickCount() - start;
+    const DWORD wait = WaitAnswering(Mutex, passed >= ms ? 0 : ms - passed);
     Owned = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;  // an abandoned holder left the file as it was
 }
 

@@ -18,12 +18,15 @@ namespace vireska {
 // whole duration, and never while a message box is up; the processes take
 // turns through the named mutex "VireskaSettingsFileMutex".
 //
-// A holder that does not let go in time is taken to hang, and the routine
-// goes on without the lock: a reader after a second (it changes nothing, and
-// a start should not wait), a writer after ten. While it waits, the thread
-// answers the messages that other threads send to its windows and repaints
-// them, so its windows neither hang nor freeze on the screen; nothing else of
-// the thread runs meanwhile.
+// Every process of the program in the session may take its turn, whatever
+// its user or elevation. A holder that does not let go in time is taken to
+// hang, and so is a lock that this process cannot open at all (an older
+// release, run elevated, made it with rights that leave this process out):
+// the routine goes on without the lock, a reader after a second (it changes
+// nothing, and a start should not wait), a writer after ten. While it waits,
+// the thread answers the messages that other threads send to its windows and
+// repaints them, so its windows neither hang nor freeze on the screen;
+// nothing else of the thread runs meanwhile.
 class OpenSettingsFile {
 public:
     enum class Use { Read, Write };

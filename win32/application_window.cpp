@@ -20,7 +20,8 @@ unsigned TheShellStarts = 0;  // the application window's thread only
 LRESULT CALLBACK ApplicationWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     HWND form = MainFormOf(hwnd);
     const bool childForm = form && (GetWindowLongPtrA(form, GWL_STYLE) & WS_CHILD);
-    if (IsDeskChange(msg, wp) && childForm) PostMessageA(form, WM_DESK_CHANGED, 0, 0);
+    // Sent, so that the form has followed the desk when the system's message returns.
+    if (IsDeskChange(msg, wp) && childForm) SendMessageA(form, WM_DESK_CHANGED, 0, 0);
     // Raw input (the saver's keys) is the main form's; its data lives as long as the call.
     if (msg == WM_INPUT && form) SendMessageA(form, msg, wp, lp);
     // A power notification's setting lives as long as the call: handed on at once.

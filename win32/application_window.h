@@ -14,9 +14,10 @@ HWND CreateApplicationWindow(const std::string& title);
 // The window that activation and focus go on to (0 for none).
 void SetMainForm(HWND applicationWindow, HWND form);
 
-// What a main form that is a child window (the wallpaper's host) is posted
+// What a main form that is a child window (the wallpaper's host) is sent
 // when the desk changes: the system tells only top-level windows, such as
-// the application window, of new monitors, resolutions, scales and work areas.
+// the application window, of new monitors, resolutions, scales and work
+// areas. The form has followed the change when the system's message returns.
 constexpr UINT WM_DESK_CHANGED = WM_APP + 20;
 // Whether `msg` tells a top-level window that the desk changed.
 bool IsDeskChange(UINT msg, WPARAM wp);

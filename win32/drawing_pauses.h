@@ -1,5 +1,5 @@
 // When the drawing pauses: nobody sees a rosette while the display is off,
-// while the session is locked or another session has the console, or (the
+// while the session is locked or nobody is connected to it, or (the
 // wallpaper) while every monitor it draws on is hidden by other programs'
 // windows; and while the system saves energy, a wallpaper should not spend a
 // laptop's battery. While any reason holds the drawing thread waits; when the
@@ -12,11 +12,12 @@
 namespace vireska {
 
 enum PauseReason : unsigned {
-    kPauseCovered = 1,        // every monitor drawn on is hidden by other programs' windows
-    kPauseDisplayOff = 2,     // the display is off (dimmed still shows)
-    kPauseSessionLocked = 4,  // the session is locked
-    kPauseConsoleAway = 8,    // another session has the console
-    kPauseSavingEnergy = 16,  // battery saver or energy saver is on
+    kPauseCovered = 1,           // every monitor drawn on is hidden by other programs' windows
+    kPauseDisplayOff = 2,        // the display is off (dimmed still shows)
+    kPauseSessionLocked = 4,     // the session is locked
+    kPauseNobodyConnected = 8,   // the session is disconnected: another session has the console, or a remote one went
+    kPauseBatterySaver = 16,     // battery saver is on
+    kPauseEnergySaver = 32,      // energy saver (Windows 11 24H2 on) saves energy
 };
 
 // What the system's notification `msg` says of the reasons; true when it was
@@ -26,10 +27,12 @@ bool UpdatePauses(UINT msg, WPARAM wp, LPARAM lp, unsigned& reasons);
 
 // The system tells `window` of the display's state, and for a wallpaper also
 // of energy saving and of the session, for as long as this object lives.
-// (The system reports each setting's state when it is registered for.)
+// The system reports each power setting's state when it is registered for;
+// the session's, which it does not report, is asked for here and written to
+// `reasons` where the system answers (else what `reasons` holds stays).
 class PauseNotifications {
 public:
-    PauseNotifications(HWND window, bool wallpaper);
+    PauseNotifications(HWND window, bool wallpaper, unsigned& reasons);
     ~PauseNotifications();
     PauseNotifications(const PauseNotifications&) = delete;
     PauseNotifications& operator=(const PauseNotifications&) = delete;

@@ -132,6 +132,27 @@ TEST(Desk, ARepaintAndANewRosetteClearOnlyTheirOwnView) {
     EXPECT_TRUE(c.Data() == Alone(200, 100, 5051, 30).Data()) << "a new rosette starts afresh from the counter";
 }
 
+// Laid out anew, a rosette whose size and view stay goes on untouched; one
+// whose window lost its picture starts afresh from the counter, as does one
+// that comes anew; one no longer wanted is drawn no more.
+TEST(Desk, ALayoutStartsAnewOnlyTheRosettesThatItChanged) {
+    PatternSettings ps = Resumed(5000);
+    StepRunner runner(ps);
+    SoftCanvas kept(320, 240), lost(320, 240), dropped(320, 240), added(200, 100);
+    const Rect area{0, 0, 320, 240};
+    for (SoftCanvas* c : {&kept, &lost, &dropped}) runner.AddRosette(320, 240, {{c, area}});
+    for (int i = 0; i < 50; ++i) runner.AStep();
+    const SoftCanvas droppedBefore = dropped;
+    runner.LayOut({{320, 240, {{&kept, area}}}, {320, 240, {{&lost, area}}}, {200, 100, {{&added, Rect{0, 0, 200, 100}}}}},
+                  {&lost});
+    for (int i = 0; i < 30; ++i) runner.AStep();
+    EXPECT_EQ(ps.StepCounter, 5080);
+    EXPECT_TRUE(kept.Data() == Alone(320, 240, 5000, 80).Data()) << "untouched: every step since the start";
+    EXPECT_TRUE(lost.Data() == Alone(320, 240, 5050, 30).Data()) << "its picture lost: cleared, and anew from the counter";
+    EXPECT_TRUE(added.Data() == Alone(200, 100, 5050, 30).Data()) << "a new rosette starts afresh from the counter";
+    EXPECT_TRUE(dropped.Data() == droppedBefore.Data()) << "no longer wanted: drawn no more";
+}
+
 // Monitors of any size draw without fault (the sanitizers watch): a monitor
 // of one pixel, one 16384 pixels wide, and rosettes across a desk that
 // reaches far left and above.

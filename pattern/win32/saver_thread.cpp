@@ -77,9 +77,10 @@ std::shared_ptr<TSaverThread> TSaverThread::Create(PatternSettings& settings, Ca
 }
 
 std::shared_ptr<TSaverThread> TSaverThread::Create(PatternSettings& settings,
-                                                   const std::function<void(StepRunner&)>& setUp) {
+                                                   const std::function<void(StepRunner&)>& setUp, bool paused) {
     std::shared_ptr<TSaverThread> self(new TSaverThread(settings));
     setUp(self->Runner);
+    if (paused) self->Pause();
     return Start(self);
 }
 

@@ -42,8 +42,11 @@ public:
     // thread's last step, which is guaranteed once Terminate has been called
     // (see Terminate).
     static std::shared_ptr<TSaverThread> Create(PatternSettings& settings, Canvas* canvas, const Rect& area);
-    // The same for the rosettes that `setUp` gives the runner before the thread starts.
-    static std::shared_ptr<TSaverThread> Create(PatternSettings& settings, const std::function<void(StepRunner&)>& setUp);
+    // The same for the rosettes that `setUp` gives the runner before the
+    // thread starts; `paused`, the thread starts as after Pause, asking for
+    // no step until Resume.
+    static std::shared_ptr<TSaverThread> Create(PatternSettings& settings, const std::function<void(StepRunner&)>& setUp,
+                                                bool paused = false);
 
     // The rosettes and what they draw on, for the owner's thread between
     // steps: when it changes them, a step requested meanwhile waits.

@@ -1,9 +1,9 @@
 // When nobody can see the rosette, nothing is drawn: the full-screen saver
 // pauses while the display is off, the wallpaper also while every monitor it
 // draws on is hidden by other programs' windows, while the session is locked
-// or another session has the console, and while the system saves energy;
-// each goes on from the same step. And a wallpaper outlives a restart of the
-// shell. Wine delivers no power or session notifications: the tests send
+// or nobody is connected to it, and while the system saves energy; each goes
+// on from the same step. And a wallpaper outlives a restart of the shell,
+// still paused where the session was. Wine delivers no power or session notifications: the tests send
 // them, a power setting in a block of the receiving process's own memory, as
 // the system's is. The wallpaper's steps are watched with its host window in
 // the test's own process, as the wallpaper's picture test does.
@@ -22,6 +22,7 @@
 #include "saver_harness.h"
 #include "saver_tests.h"
 #include "settings_file.h"
+#include "wallpaper.h"
 #include "win32_profile.h"
 
 namespace vireska::e2e {
@@ -30,10 +31,12 @@ namespace {
 
 // The power settings the notifications name, as the platform defines them.
 constexpr GUID kDisplayState = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
-constexpr GUID kEnergySaver = {0xe00958c0, 0xc213, 0x4ace, {0xac, 0x77, 0xfe, 0xcc, 0xed, 0x2e, 0xee, 0xa5}};
+constexpr GUID kBatterySaver = {0xe00958c0, 0xc213, 0x4ace, {0xac, 0x77, 0xfe, 0xcc, 0xed, 0x2e, 0xee, 0xa5}};
+constexpr GUID kEnergySaver = {0x550e8400, 0xe29b, 0x41d4, {0xa7, 0x16, 0x44, 0x66, 0x55, 0x44, 0x00, 0x00}};
 // The session notification and its events (wtsapi32.h).
 constexpr UINT kSessionChange = 0x02B1;
-constexpr WPARAM kConsoleConnect = 0x1, kConsoleDisconnect = 0x2, kSessionLock = 0x7, kSessionUnlock = 0x8;
+constexpr WPARAM kConsoleConnect = 0x1, kConsoleDisconnect = 0x2, kRemoteConnect = 0x3, kRemoteDisconnect = 0x4,
+                 kSessionLock = 0x7, kSessionUnlock = 0x8;
 
 // Tells `target` that power setting `setting` is now `value`, as the system
 // does: WM_POWERBROADCAST with a setting block in the target's own process.
@@ -43,17 +46,7 @@ LRESULT SendPowerSetting(HWND target, const GUID& setting, DWORD value) {
         DWORD DataLength;
         DWORD Data;
     } block{setting, sizeof(DWORD), value};
-    DWORD pid = 0;
-    GetWindowThreadProcessId(target, &pid);
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
-    if (!process) return 0;
-    void* remote = VirtualAllocEx(process, nullptr, sizeof block, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    LRESULT result = 0;
-    if (remote && WriteProcessMemory(process, remote, &block, sizeof block, nullptr))
-        result = SendMessageA(target, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(remote));
-    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    CloseHandle(process);
-    return result;
+    return SendWithBlock(target, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, &block, sizeof block);
 }
 
 // Whether the primary screen shows the same for `ms` (two looks that far apart).
@@ -110,7 +103,7 @@ struct ScriptStep {
 
 struct Script {
     std::vector<ScriptStep> Steps;
-    HWND Place = nullptr;
+    std::function<HWND()> Host;  // the host window, closed when the script has run
     size_t Next = 0;
     bool Began = false;
     DWORD Since = 0;
@@ -121,14 +114,14 @@ Script* TheScript = nullptr;
 void CALLBACK RunScript(HWND, UINT, UINT_PTR, DWORD) {
     Script& s = *TheScript;
     if (s.Next >= s.Steps.size()) {
-        PostMessageA(FindWindowExA(s.Place, nullptr, kHostClass, kHostTitle), WM_CLOSE, 0, 0);
+        PostMessageA(s.Host(), WM_CLOSE, 0, 0);
         return;
     }
     ScriptStep& step = s.Steps[s.Next];
     if (!s.Began) {
-        if (step.Do) step.Do();
-        s.Began = true;
+        s.Began = true;  // before: what the step does may serve the timer again
         s.Since = GetTickCount();
+        if (step.Do) step.Do();
         return;
     }
     const bool holds = step.Until && step.Until();
@@ -181,36 +174,59 @@ void DrawsOnWhile(Script& script, Counter& counter, const std::string& name, std
                             [&counter] { return counter.Past(15); }});
 }
 
+// The script starts when the wallpaper draws, and runs from a timer of the
+// thread, which the wallpaper's loops serve; whatever is left undone when
+// they end fails.
+struct ScriptRun {
+    ScriptRun(Script& script, Counter& counter) : Run(script) {
+        script.Steps.insert(script.Steps.begin(), ScriptStep{"the wallpaper draws", [&counter] { counter.Remember(); },
+                                                             [&counter] { return counter.Past(5); }});
+        TheScript = &script;
+        Timer = SetTimer(nullptr, 0, 50, RunScript);
+    }
+    ~ScriptRun() {
+        KillTimer(nullptr, Timer);
+        TheScript = nullptr;
+    }
+    std::vector<std::string> Failures() const {
+        std::vector<std::string> failures = Run.Failures;
+        if (Run.Next < Run.Steps.size()) failures.push_back("the script ended early at " + Run.Steps[Run.Next].Name);
+        return failures;
+    }
+    Script& Run;
+    UINT_PTR Timer = 0;
+};
+
+// The settings of the wallpaper's scripts: a step every 20 ms, on every monitor.
+PatternSettings ScriptSettings() {
+    WriteSettingsFile(SettingsText(20, 1, 5000));
+    Win32Profile profile;
+    return ReadIniSet(profile, SettingsFilePath(), 0);
+}
+
 // Runs the wallpaper's host window in this process, inside a window that
 // spans every monitor as the desktop does, with an application window that
 // hands it the system's notifications, until the script has run.
 std::vector<std::string> RunWallpaperScript(Script& script, Counter& counter, HWND applicationWindow) {
-    WriteSettingsFile(SettingsText(20, 1, 5000));  // a step every 20 ms, on every monitor
-    Win32Profile profile;
-    PatternSettings settings = ReadIniSet(profile, SettingsFilePath(), 0);
+    PatternSettings settings = ScriptSettings();
     counter.Settings = &settings;
     const Desk desk = DeskNow();
     const int width = desk.All.right - desk.All.left, height = desk.All.bottom - desk.All.top;
     TestWindow place("WallpaperPlace", "", nullptr, WS_POPUP | WS_VISIBLE, width, height);
     SetWindowPos(place.Hwnd, HWND_BOTTOM, desk.All.left, desk.All.top, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
-    script.Place = place.Hwnd;
-    // First of all, it draws.
-    script.Steps.insert(script.Steps.begin(), ScriptStep{"the wallpaper draws", [&counter] { counter.Remember(); },
-                                                         [&counter] { return counter.Past(5); }});
-    TheScript = &script;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 50, RunScript);
+    script.Host = [&place] { return FindWindowExA(place.Hwnd, nullptr, kHostClass, kHostTitle); };
+    ScriptRun run(script, counter);
     RunHostWindow(place.Hwnd, settings, HostUse::Wallpaper, applicationWindow);
-    KillTimer(nullptr, timer);
-    TheScript = nullptr;
-    if (script.Next < script.Steps.size()) script.Failures.push_back("the script ended early at " + script.Steps[script.Next].Name);
-    return script.Failures;
+    return run.Failures();
 }
 
 using WallpaperPauseTest = SaverTest;
 
-// The locked session, another session at the console, the display off and
-// the energy saver each pause the wallpaper, also together, and it goes on
-// when the last of them ends; a dimmed display does not pause it.
+// The locked session, a session that nobody is connected to (its console
+// taken by another session, its remote connection gone, or both as Remote
+// Desktop takes a session over), the display off, battery saver and energy
+// saver each pause the wallpaper, also together, and it goes on when the
+// last of them ends; a dimmed display does not pause it.
 TEST_F(WallpaperPauseTest, EachNotificationPausesTheWallpaperAndItsEndResumesIt) {
     HWND app = CreateApplicationWindow("notifications");
     ASSERT_NE(app, nullptr);
@@ -220,20 +236,69 @@ TEST_F(WallpaperPauseTest, EachNotificationPausesTheWallpaperAndItsEndResumesIt)
     const auto power = [app](const GUID& setting, DWORD value) {
         return [app, &setting, value] { SendPowerSetting(app, setting, value); };
     };
-    PausesWhile(script, counter, "the session locked", session(kSessionLock), session(kSessionUnlock));
-    PausesWhile(script, counter, "another session at the console", session(kConsoleDisconnect), session(kConsoleConnect));
-    PausesWhile(script, counter, "the display off", power(kDisplayState, 0), power(kDisplayState, 1));
-    PausesWhile(script, counter, "the energy saver on", power(kEnergySaver, 1), power(kEnergySaver, 0));
+    struct Reason { const char* name; std::function<void()> comes, goes; } reasons[] = {
+        {"the session locked", session(kSessionLock), session(kSessionUnlock)},
+        {"the console taken by another session", session(kConsoleDisconnect), session(kConsoleConnect)},
+        {"the remote connection gone", session(kRemoteDisconnect), session(kRemoteConnect)},
+        {"taken over by Remote Desktop", session(kConsoleDisconnect), session(kRemoteConnect)},
+        {"the display off", power(kDisplayState, 0), power(kDisplayState, 1)},
+        {"battery saver on", power(kBatterySaver, 1), power(kBatterySaver, 0)},
+        {"energy saver on", power(kEnergySaver, 1), power(kEnergySaver, 0)},
+        {"energy saver at high savings", power(kEnergySaver, 2), power(kEnergySaver, 0)},
+    };
+    for (const Reason& r : reasons) PausesWhile(script, counter, r.name, r.comes, r.goes);
     DrawsOnWhile(script, counter, "the display dimmed", power(kDisplayState, 2));
-    // Two reasons at once: the drawing waits until both have gone.
-    script.Steps.push_back({"locked with the display off: the drawing stops",
-                            [=] { session(kSessionLock)(); power(kDisplayState, 0)(); },
+    // Several reasons at once: the drawing waits until each has gone; energy
+    // saver's end does not end battery saver.
+    script.Steps.push_back({"locked with battery saver on: the drawing stops",
+                            [=] { session(kSessionLock)(); power(kBatterySaver, 1)(); },
                             [&counter] { return counter.SteadyFor(300); }});
-    script.Steps.push_back({"unlocked with the display still off: still no step",
-                            [&counter, session] { counter.Remember(); session(kSessionUnlock)(); },
+    script.Steps.push_back({"unlocked, energy saver off, battery saver still on: still no step",
+                            [&counter, session, power] {
+                                counter.Remember();
+                                session(kSessionUnlock)();
+                                power(kEnergySaver, 0)();
+                            },
                             [&counter] { return counter.Past(1); }, 700, true});
-    script.Steps.push_back({"the display on: the steps go on", power(kDisplayState, 1), [&counter] { return counter.Past(3); }});
+    script.Steps.push_back({"battery saver off: the steps go on", power(kBatterySaver, 0), [&counter] { return counter.Past(3); }});
     EXPECT_EQ(RunWallpaperScript(script, counter, app), std::vector<std::string>{});
+    DestroyWindow(app);
+}
+
+// The shell restarts while the session is locked: the system tells of no
+// change, and the wallpaper behind the next shell's icons draws nothing
+// until the session is unlocked, then goes on from the same step. (The
+// wallpaper runs in this process, so that its steps can be watched.)
+TEST_F(WallpaperPauseTest, ALockedSessionStaysPausedThroughARestartOfTheShell) {
+    HWND app = CreateApplicationWindow("shell restart");
+    ASSERT_NE(app, nullptr);
+    const RECT all = DeskNow().All;
+    auto desktop = std::make_unique<TestDesktop>(DesktopShape::Windows10, false, all);
+    PatternSettings settings = ScriptSettings();
+    Counter counter;
+    counter.Settings = &settings;
+    Script script;
+    const auto host = [&desktop]() -> HWND {
+        return desktop ? FindWindowExA(desktop->WallpaperPlace(), nullptr, kHostClass, kHostTitle) : nullptr;
+    };
+    script.Host = host;
+    script.Steps.push_back({"the session locked: the drawing stops", [app] { SendMessageA(app, kSessionChange, kSessionLock, 0); },
+                            [&counter] { return counter.SteadyFor(300); }});
+    script.Steps.push_back({"the shell ends", [&desktop] { desktop.reset(); }, [] { return true; }});
+    script.Steps.push_back({"the next shell starts: the wallpaper is behind its icons",
+                            [&desktop, all] {
+                                desktop = std::make_unique<TestDesktop>(DesktopShape::Windows10, false, all);
+                                SendNotifyMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+                            },
+                            [host] { return host() != nullptr; }});
+    script.Steps.push_back({"still locked: no step is drawn", [&counter] { counter.Remember(); },
+                            [&counter] { return counter.Past(1); }, 700, true});
+    script.Steps.push_back({"unlocked: the steps go on from the same counter",
+                            [app] { SendMessageA(app, kSessionChange, kSessionUnlock, 0); },
+                            [&counter] { return counter.Past(3); }});
+    ScriptRun run(script, counter);
+    RunWallpaper(app, settings);
+    EXPECT_EQ(run.Failures(), std::vector<std::string>{});
     DestroyWindow(app);
 }
 

@@ -4,16 +4,20 @@
 // only from a host window of the test's own process (WallpaperPictureTest).
 // Usage: saver_e2e_tests VIRESKA.SCR VIRESKA-RENDER.EXE PASSWORD.CPL RECORD-START.EXE [gtest flags]
 #include <windows.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "application_window.h"
 #include "host_window.h"
 #include "numeric.h"
 #include "saver_harness.h"
@@ -91,8 +95,10 @@ TEST_F(SaverTest, TwoFullScreenStartsAtOnceLeaveOneSaverThatARealKeyEnds) {
         EXPECT_EQ(ended, std::optional<DWORD>(0)) << "round " << round;
         const std::vector<HWND> savers = TopLevelWindows(kSaverClass, kSaverTitle);
         ASSERT_EQ(savers.size(), 1u) << "round " << round;
-        // The key goes where the keyboard is: to the saver once it is in front.
+        // The key goes where the keyboard is: to the saver once it is in front,
+        // and once it has drawn, so that it has a position to store.
         ASSERT_TRUE(WaitForForeground(savers[0], 10000)) << "round " << round;
+        ASSERT_TRUE(WaitForDrawing(100, 15000)) << "round " << round;
         PressKeys({'A'});
         EXPECT_EQ(a->WaitExit(10000), std::optional<DWORD>(0)) << "round " << round << ": the key ends the saver";
         const auto stored = SettingsValue("continueat");
@@ -251,28 +257,50 @@ TEST_F(SaverTest, ClosedFromOutsideItStoresNothing) {
 // While another process of the program holds the settings file, a saver
 // still starts; when a key ends it, the screen is the user's again at once,
 // the saver answers while it waits for the file, and it stores its position
-// once the file is free.
+// once the file is free. So also when the holder made the lock with rights
+// of its own and belongs to another user (SYSTEM here; an elevated process's
+// objects belong to the administrators): rights that let every process take
+// its turn and no more (as the program's own lock has, whoever makes it), and
+// rights that let nobody else open it (an older release's lock, made by an
+// elevated process).
 TEST_F(SaverTest, ABusySettingsFileNeitherKeepsTheSaverFromStartingNorFreezesItsEnd) {
-    WriteSettingsFile(SettingsText(20, 1, 5000));
-    HANDLE busy = CreateMutexA(nullptr, FALSE, kSettingsFileMutex);
-    ASSERT_EQ(WaitForSingleObject(busy, 0), static_cast<DWORD>(WAIT_OBJECT_0));
-    SaverProcess saver("/s");
-    HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(WaitForDrawing(100, 15000)) << "it draws, so it has a position to store";
-    ASSERT_TRUE(WaitForForeground(w, 10000));
-    PressKeys({'A'});
-    WaitUntil([&] { return !IsWindowVisible(w); }, 15000);
-    EXPECT_FALSE(IsWindowVisible(w)) << "the saver's window goes at once";
-    EXPECT_EQ(SettingsValue("continueat"), std::optional<std::string>("5000")) << "nothing is written while the file is busy";
-    DWORD_PTR result = 0;
-    EXPECT_NE(SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_NORMAL, 8000, &result), 0) << "it answers while it waits";
-    ReleaseMutex(busy);
-    CloseHandle(busy);
-    EXPECT_EQ(saver.WaitExit(15000), std::optional<DWORD>(0));
-    const auto stored = SettingsValue("continueat");
-    ASSERT_TRUE(stored);
-    EXPECT_GT(std::stol(*stored), 5000) << "the position is stored once the file is free";
+    struct Holder { const char* name; const char* rights; } holders[] = {
+        {"a holder", nullptr},
+        {"a holder whose lock every process may take turns with", "O:SYD:(A;;0x00100001;;;WD)"},
+        {"a holder whose lock nobody else may open", "O:SYD:"},
+    };
+    for (const Holder& holder : holders) {
+        WriteSettingsFile(SettingsText(20, 1, 5000));
+        PSECURITY_DESCRIPTOR rights = nullptr;
+        if (holder.rights) {
+            ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(holder.rights, SDDL_REVISION_1, &rights,
+                                                                             nullptr));
+        }
+        SECURITY_ATTRIBUTES sa{sizeof sa, rights, FALSE};
+        HANDLE busy = CreateMutexExA(&sa, kSettingsFileMutex, CREATE_MUTEX_INITIAL_OWNER, MUTEX_ALL_ACCESS);
+        LocalFree(rights);
+        ASSERT_NE(busy, nullptr) << holder.name;
+        SaverProcess saver("/s");
+        HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
+        ASSERT_NE(w, nullptr) << holder.name;
+        ASSERT_TRUE(WaitForDrawing(100, 15000)) << holder.name << ": it draws, so it has a position to store";
+        ASSERT_TRUE(WaitForForeground(w, 10000)) << holder.name;
+        PressKeys({'A'});
+        WaitUntil([&] { return !IsWindowVisible(w); }, 15000);
+        EXPECT_FALSE(IsWindowVisible(w)) << holder.name << ": the saver's window goes at once";
+        EXPECT_EQ(SettingsValue("continueat"), std::optional<std::string>("5000"))
+            << holder.name << ": nothing is written while the file is busy";
+        DWORD_PTR result = 0;
+        EXPECT_NE(SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_NORMAL, 8000, &result), 0)
+            << holder.name << ": it answers while it waits";
+        ReleaseMutex(busy);
+        CloseHandle(busy);
+        EXPECT_EQ(saver.WaitExit(15000), std::optional<DWORD>(0)) << holder.name;
+        const auto stored = SettingsValue("continueat");
+        ASSERT_TRUE(stored) << holder.name;
+        EXPECT_GT(std::stol(*stored), 5000) << holder.name << ": the position is stored once the file is free";
+        ASSERT_TRUE(WaitForNoWindow(kSaverClass, kSaverTitle, 10000)) << holder.name;
+    }
 }
 
 // The end of the session (log-off, restart, shut-down) ends the saver as a
@@ -449,12 +477,42 @@ TEST_F(MonitorTest, EachModeShowsItsRosettesOnTheMonitorsAndThePointerThereEndsT
     }
 }
 
+// The saver's windows, each where it stands.
+std::vector<RECT> WindowRectsOf(DWORD pid) {
+    std::vector<RECT> rects;
+    for (HWND v : VisibleWindowsOf(pid)) {
+        RECT r;
+        GetWindowRect(v, &r);
+        rects.push_back(r);
+    }
+    return rects;
+}
+
+// Whether `rects` are exactly the monitors of `desk`, in any order.
+bool OnTheMonitors(std::vector<RECT> rects, const Desk& desk) {
+    std::vector<RECT> monitors = desk.Monitors;
+    const auto before = [](const RECT& a, const RECT& b) { return std::tie(a.left, a.top) < std::tie(b.left, b.top); };
+    std::sort(rects.begin(), rects.end(), before);
+    std::sort(monitors.begin(), monitors.end(), before);
+    return std::equal(rects.begin(), rects.end(), monitors.begin(), monitors.end(), SameRect);
+}
+
+// Tells the saver of a change of the desk, as the system does.
+void SendDeskChange(HWND saver, UINT msg) {
+    if (msg == WM_DISPLAYCHANGE)
+        SendMessageA(saver, msg, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+    else if (msg == WM_SETTINGCHANGE)
+        SendMessageA(saver, msg, SPI_SETWORKAREA, 0);
+    else
+        SendDpiChanged(saver);
+}
+
 // When the desk changes, the saver's windows are placed on the monitors there
-// are then (Wine cannot change the monitors while a program runs: the test
-// moves the windows away and sends the system's messages of a change); the
-// move that Windows reports to a window placed under a pointer that stands
-// still (the test sends it, as Wine does not) does not count, however many
-// there are.
+// are then, before the system's message returns (Wine cannot change the
+// monitors while a program runs: the test moves the windows away and sends
+// the system's messages of a change); the move that Windows reports to a
+// window placed under a pointer that stands still (the test sends it, as
+// Wine does not) does not count, however many there are.
 TEST_F(MonitorTest, TheWindowsFollowTheDeskAndMovesThatNobodyMadeDoNotCount) {
     const std::vector<RECT> others = OtherMonitors();
     ASSERT_FALSE(others.empty()) << "run with --monitors=N on a desk of N monitors";
@@ -469,19 +527,12 @@ TEST_F(MonitorTest, TheWindowsFollowTheDeskAndMovesThatNobodyMadeDoNotCount) {
     SetCursorPos((last.left + last.right) / 2, (last.top + last.bottom) / 2);
     PumpFor(1200);  // the pointer's arrival lies in an earlier second
     StartOfASecond();
-    struct Change { UINT msg; WPARAM wp; LPARAM lp; } changes[] = {
-        {WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN))},
-        {WM_SETTINGCHANGE, SPI_SETWORKAREA, 0},
-        {WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN))},
-        {WM_SETTINGCHANGE, SPI_SETWORKAREA, 0},
-        {WM_DISPLAYCHANGE, 24, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN))},
-    };
-    for (const Change& c : changes) {
+    const UINT changes[] = {WM_DISPLAYCHANGE, WM_SETTINGCHANGE, kDpiChanged, WM_DISPLAYCHANGE, WM_SETTINGCHANGE, kDpiChanged};
+    for (UINT change : changes) {
         for (HWND v : VisibleWindowsOf(saver.Id())) SetWindowPos(v, nullptr, 10, 10, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE);
-        SendMessageA(w, c.msg, c.wp, c.lp);
-        RECT rc;
-        GetWindowRect(w, &rc);
-        EXPECT_TRUE(SameRect(rc, desk.Monitors[desk.Primary])) << "the saver window back on the primary monitor";
+        SendDeskChange(w, change);
+        EXPECT_TRUE(OnTheMonitors(WindowRectsOf(saver.Id()), desk))
+            << "message " << change << ": every window back on its monitor when the message returns";
         POINT pointer;
         GetCursorPos(&pointer);
         HWND under = WindowFromPoint(pointer);
@@ -501,6 +552,53 @@ TEST_F(MonitorTest, TheWindowsFollowTheDeskAndMovesThatNobodyMadeDoNotCount) {
     EXPECT_GT(std::stol(*stored), 5000) << "it went on drawing from its counter";
 }
 
+// A change of the desk after which one monitor's window had to move starts
+// that monitor's rosette anew; the others go on untouched, so that at the end
+// they show the render tool's picture of every step since the start.
+TEST_F(MonitorTest, AChangeStartsAnewOnlyTheRosettesOfWindowsThatHadToMove) {
+    const std::vector<RECT> others = OtherMonitors();
+    ASSERT_FALSE(others.empty()) << "run with --monitors=N on a desk of N monitors";
+    const Desk desk = DeskNow();
+    const std::string file = WithMonitors(ReadFixture("vireska-other-program.ini"), 1);  // a step every 200 ms after step 4200
+    WriteSettingsFile(file);
+    SaverProcess saver("/s");
+    HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
+    ASSERT_NE(w, nullptr);
+    WaitUntil([&] { return CoverFaults(saver, w, others, true).empty(); }, 15000);
+    ASSERT_TRUE(WaitForForeground(w, 10000));
+    // A step, and the next, drawn before the change.
+    const auto nextStep = [] {
+        const Screen before = CaptureScreen();
+        return WaitUntil([&] { return CaptureScreen().Pixels != before.Pixels; }, 10000);
+    };
+    ASSERT_TRUE(WaitForDrawing(100, 15000));
+    ASSERT_TRUE(nextStep());
+    const RECT& moved = others.back();
+    HWND window = WindowFromPoint(POINT{(moved.left + moved.right) / 2, (moved.top + moved.bottom) / 2});
+    for (UINT change : {UINT{WM_DISPLAYCHANGE}, kDpiChanged}) {
+        SetWindowPos(window, nullptr, moved.left + 10, moved.top + 10, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+        SendDeskChange(w, change);
+        RECT r;
+        GetWindowRect(window, &r);
+        EXPECT_TRUE(SameRect(r, moved)) << "message " << change << ": the window is back on its monitor";
+    }
+    ASSERT_TRUE(nextStep()) << "a step after the change";
+    const Screen shot = CaptureArea(desk.All);
+    PressKeys({'A'});
+    ASSERT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0));
+    const int drawn = StepsDrawnAfter4200();
+    ASSERT_GE(drawn, 3);
+    WriteSettingsFile(file);  // the render tool reads the same file: put the start back
+    for (const RECT& m : desk.Monitors) {
+        if (SameRect(m, moved)) continue;
+        bool shows = false;
+        for (int k = drawn; !shows && k >= 1 && k >= drawn - 3; --k)
+            shows = MonitorShowsAfter(shot, POINT{desk.All.left, desk.All.top}, m, m, k);
+        EXPECT_TRUE(shows) << "the monitor at " << m.left << "," << m.top
+                           << " shows every step since the start, up to one of the last before " << drawn;
+    }
+}
+
 // With several monitors the desktop spans them all, and so does the
 // wallpaper's window behind the icons. (What it draws there does not reach
 // the screen under Wine; WallpaperPictureTest looks at the picture.)
@@ -516,15 +614,27 @@ TEST_F(MonitorTest, TheWallpaperSpansTheWholeDesktopBehindTheIcons) {
     GetWindowRect(host, &rc);
     EXPECT_TRUE(SameRect(rc, all)) << "at " << rc.left << "," << rc.top << " to " << rc.right << "," << rc.bottom;
     EXPECT_EQ(wallpaper.WaitExit(500), std::nullopt);
-    // The desk changes: the desktop now spans the primary monitor alone, and
-    // the system tells the wallpaper's process (its top-level windows) so.
+    // The desk changes: the desktop spans the primary monitor alone, then all
+    // but a strip, and the system tells the wallpaper's process (its
+    // top-level windows) so; the wallpaper has followed when the message
+    // returns. (Its own look twice a second could follow too, but seldom
+    // between the two.)
     const RECT primary{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    SetWindowPos(desktop.WallpaperPlace(), nullptr, primary.left, primary.top, primary.right, primary.bottom,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    for (HWND top : TopLevelWindowsOf(wallpaper.Id())) SendMessageA(top, WM_DISPLAYCHANGE, 32, MAKELPARAM(primary.right, primary.bottom));
-    WaitUntil([&] { GetWindowRect(host, &rc); return SameRect(rc, primary); }, 10000);
-    EXPECT_TRUE(SameRect(rc, primary)) << "the wallpaper follows its desktop: at " << rc.left << "," << rc.top << " to "
-                                       << rc.right << "," << rc.bottom;
+    const RECT narrowed{all.left, all.top, all.right - 100, all.bottom};
+    struct Change { UINT msg; RECT desktop; } changes[] = {{WM_DISPLAYCHANGE, primary}, {kDpiChanged, narrowed}};
+    for (const Change& c : changes) {
+        SetWindowPos(desktop.WallpaperPlace(), nullptr, c.desktop.left, c.desktop.top, c.desktop.right - c.desktop.left,
+                     c.desktop.bottom - c.desktop.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        for (HWND top : TopLevelWindowsOf(wallpaper.Id())) {
+            if (c.msg == WM_DISPLAYCHANGE)
+                SendMessageA(top, c.msg, 32, MAKELPARAM(primary.right, primary.bottom));
+            else
+                SendDpiChanged(top);
+        }
+        GetWindowRect(host, &rc);
+        EXPECT_TRUE(SameRect(rc, c.desktop)) << "message " << c.msg << ": the wallpaper follows its desktop: at "
+                                             << rc.left << "," << rc.top << " to " << rc.right << "," << rc.bottom;
+    }
     SendMessageA(host, WM_CLOSE, 0, 0);
     EXPECT_EQ(wallpaper.WaitExit(10000), std::optional<DWORD>(0));
 }
@@ -540,12 +650,16 @@ using WallpaperPictureTest = SaverTest;
 // Taken from within the host's message loop, between two steps. The host is
 // first repainted, as when a window that covered it goes away, which clears
 // its drawing at the next step: from then on the picture is known whichever
-// came first at the start, the host's first repaint or its first step.
+// came first at the start, the host's first repaint or its first step. Then
+// the changes are made in turn, each three steps after the one before, and
+// the picture is taken three steps after the last.
 struct WallpaperShot : StepWatch {
     HWND Place = nullptr;
     RECT All{};
     DWORD Start = 0;
     std::optional<int32_t> RepaintedAt;  // the counter when the host was repainted
+    std::vector<std::function<void(HWND host)>> Changes;
+    std::vector<int32_t> ChangedAt;  // the counter at each change
     bool Taken = false;
     Screen Picture;
 };
@@ -566,10 +680,29 @@ void CALLBACK TakeWallpaperShot(HWND, UINT, UINT_PTR, DWORD) {
         s.RepaintedAt = s.LastCounter;
         return;
     }
-    if (s.LastCounter - *s.RepaintedAt < 3) return;
+    const size_t done = s.ChangedAt.size();
+    if (s.LastCounter - (done ? s.ChangedAt.back() : *s.RepaintedAt) < 3) return;
+    if (done < s.Changes.size()) {
+        s.Changes[done](host);
+        s.ChangedAt.push_back(s.LastCounter);
+        return;
+    }
     s.Picture = CaptureArea(s.All);
     s.Taken = true;
     PostMessageA(host, WM_CLOSE, 0, 0);
+}
+
+// Runs the wallpaper's host window in this process inside `place` until the
+// shot is taken (or its time is up).
+void TakeShot(WallpaperShot& shot, HWND place, PatternSettings& settings, HWND applicationWindow = nullptr) {
+    shot.Place = place;
+    shot.Settings = &settings;
+    TheShot = &shot;
+    shot.Start = GetTickCount();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, TakeWallpaperShot);
+    RunHostWindow(place, settings, HostUse::Wallpaper, applicationWindow);
+    KillTimer(nullptr, timer);
+    TheShot = nullptr;
 }
 
 TEST_F(WallpaperPictureTest, EachMonitorShowsWhatTheSettingAsksForAndNothingElse) {
@@ -597,15 +730,8 @@ TEST_F(WallpaperPictureTest, EachMonitorShowsWhatTheSettingAsksForAndNothingElse
         ASSERT_TRUE(allWhite()) << "the window beneath the wallpaper shows white on every monitor";
 
         WallpaperShot shot;
-        shot.Place = place.Hwnd;
-        shot.Settings = &settings;
         shot.All = desk.All;
-        TheShot = &shot;
-        shot.Start = GetTickCount();
-        const UINT_PTR timer = SetTimer(nullptr, 0, 50, TakeWallpaperShot);
-        RunHostWindow(place.Hwnd, settings, HostUse::Wallpaper);
-        KillTimer(nullptr, timer);
-        TheShot = nullptr;
+        TakeShot(shot, place.Hwnd, settings);
 
         ASSERT_TRUE(shot.Taken) << "mode " << mode << ": the wallpaper drew three steps after its repaint";
         EXPECT_TRUE(DeskShowsAfter(shot.Picture, desk, mode, shot.LastCounter - *shot.RepaintedAt, *shot.RepaintedAt))
@@ -679,6 +805,64 @@ TEST_F(WallpaperPictureTest, AHostFollowsItsParentsSizeAndDrawsAnewThere) {
         shows = Rendered(shot.LastCounter - at, kGrownWidth, kGrownHeight, at) == shot.Picture.Pixels;
     EXPECT_TRUE(shows) << "the parent shows the render tool's picture at its new size from a counter between "
                        << *shot.ResizedAt << " and " << *shot.SeenAt;
+}
+
+// The wallpaper follows each change of the desk before the application
+// window's message of it returns (WM_DISPLAYCHANGE, then WM_DPICHANGED; each
+// time the desktop has become narrower, so that the right-most monitor loses
+// a strip of it), and starts anew only the rosette whose part of the desktop
+// changed: the other monitors show the render tool's picture of every step
+// since the start (since the host's repaint, see WallpaperShot), the changed
+// one that of the steps since the last change.
+TEST_F(WallpaperPictureTest, EachChangeOfTheDeskIsFollowedAtOnceAndStartsAnewOnlyTheRosettesItChanged) {
+    UseExtendedPrecision();
+    const Desk desk = DeskNow();
+    const int width = desk.All.right - desk.All.left, height = desk.All.bottom - desk.All.top;
+    // A step every 200 ms after step 4200, a rosette on every monitor.
+    WriteSettingsFile(WithMonitors(ReadFixture("vireska-other-program.ini"), 1));
+    Win32Profile profile;
+    PatternSettings settings = ReadIniSet(profile, SettingsFilePath(), 0);
+    TestWindow place("WallpaperPlace", "", nullptr, WS_POPUP | WS_VISIBLE, width, height);
+    SetWindowPos(place.Hwnd, HWND_TOPMOST, desk.All.left, desk.All.top, width, height, SWP_SHOWWINDOW);
+    HWND application = CreateApplicationWindow("desk changes");
+    ASSERT_NE(application, nullptr);
+    WallpaperShot shot;
+    shot.All = desk.All;
+    std::vector<std::string> faults;
+    constexpr int kStrip = 100;  // the width the desktop loses at each change
+    for (UINT msg : {UINT{WM_DISPLAYCHANGE}, kDpiChanged})
+        shot.Changes.push_back([&, msg](HWND host) {
+            RECT now{};
+            GetWindowRect(place.Hwnd, &now);
+            const int narrower = now.right - now.left - kStrip;
+            SetWindowPos(place.Hwnd, nullptr, 0, 0, narrower, now.bottom - now.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            if (msg == WM_DISPLAYCHANGE)
+                SendMessageA(application, msg, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+            else
+                SendDpiChanged(application);
+            RECT client{};
+            GetClientRect(host, &client);
+            if (client.right != narrower) faults.push_back("message " + std::to_string(msg) + ": not followed when it returned");
+        });
+    TakeShot(shot, place.Hwnd, settings, application);
+    DestroyWindow(application);
+
+    ASSERT_TRUE(shot.Taken) << "the wallpaper drew three steps after each change";
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    const POINT origin{desk.All.left, desk.All.top};
+    const int32_t changed = shot.ChangedAt.back();
+    RECT narrowed = desk.All;
+    narrowed.right -= kStrip * static_cast<int>(shot.Changes.size());
+    for (const RECT& m : desk.Monitors) {
+        RECT shown{};
+        IntersectRect(&shown, &m, &narrowed);
+        const bool same = SameRect(shown, m);
+        const int32_t since = same ? *shot.RepaintedAt : changed;
+        EXPECT_TRUE(MonitorShowsAfter(shot.Picture, origin, m, shown, shot.LastCounter - since, since))
+            << "the monitor at " << m.left << "," << m.top << (same ? ", untouched," : ", narrowed,")
+            << " shows the render tool's picture of steps " << since + 1 << " to " << shot.LastCounter;
+    }
 }
 
 // Of the pixels lit in `before` within rows [top, bottom): how many, and how many are black in `after`.

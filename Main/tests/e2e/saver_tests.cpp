@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #if defined(__GNUC__)
@@ -113,23 +115,53 @@ std::vector<uint32_t> PartOf(const Screen& shot, POINT origin, const RECT& r) {
     return part;
 }
 
+bool MonitorShowsAfter(const Screen& shot, POINT origin, const RECT& m, const RECT& shown, int steps,
+                       std::optional<int> start) {
+    const RECT part{shown.left - m.left, shown.top - m.top, shown.right - m.left, shown.bottom - m.top};
+    const std::vector<uint32_t> want = Rendered(steps, m.right - m.left, m.bottom - m.top, start, part);
+    EXPECT_FALSE(want.empty()) << "the render tool failed";
+    return want == PartOf(shot, origin, shown);
+}
+
 bool DeskShowsAfter(const Screen& shot, const Desk& desk, int mode, int steps, std::optional<int> start) {
     const POINT origin{desk.All.left, desk.All.top};
     for (size_t m = 0; m < desk.Monitors.size(); ++m) {
         const RECT& r = desk.Monitors[m];
-        const int w = r.right - r.left, h = r.bottom - r.top;
-        std::vector<uint32_t> want;
-        if (mode == 0 && m != desk.Primary)
-            want.assign(static_cast<size_t>(w) * h, 0);
-        else if (mode == 2)
-            want = Rendered(steps, desk.All.right - desk.All.left, desk.All.bottom - desk.All.top, start,
-                            RECT{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y});
-        else
-            want = Rendered(steps, w, h, start);
-        EXPECT_FALSE(want.empty()) << "the render tool failed";
-        if (want != PartOf(shot, origin, r)) return false;
+        if (mode == 0 && m != desk.Primary) {
+            const std::vector<uint32_t> part = PartOf(shot, origin, r);
+            if (std::count(part.begin(), part.end(), 0u) != static_cast<long>(part.size())) return false;
+        } else if (mode == 2) {
+            // The monitor's part of one rosette of the desk's size.
+            if (!MonitorShowsAfter(shot, origin, desk.All, r, steps, start)) return false;
+        } else if (!MonitorShowsAfter(shot, origin, r, r, steps, start)) {
+            return false;
+        }
     }
     return true;
+}
+
+LRESULT SendWithBlock(HWND target, UINT msg, WPARAM wp, const void* block, size_t size) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(target, &pid);
+    if (pid == GetCurrentProcessId()) return SendMessageA(target, msg, wp, reinterpret_cast<LPARAM>(block));
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return 0;
+    void* remote = VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    LRESULT result = 0;
+    if (remote && WriteProcessMemory(process, remote, block, size, nullptr))
+        result = SendMessageA(target, msg, wp, reinterpret_cast<LPARAM>(remote));
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return result;
+}
+
+LRESULT SendDpiChanged(HWND target) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    RECT suggested{};
+    GetWindowRect(target, &suggested);
+    return SendWithBlock(target, kDpiChanged, MAKEWPARAM(dpi, dpi), &suggested, sizeof suggested);
 }
 
 bool StepWatch::Quiet() {

@@ -52,12 +52,26 @@ Desk DeskNow();
 std::string WithMonitors(const std::string& file, int mode);
 // Part `r` (screen coordinates) of `shot`, which shows the screen from `origin` on.
 std::vector<uint32_t> PartOf(const Screen& shot, POINT origin, const RECT& r);
+// Whether `shown` (on the screen, within monitor `m`) of `shot`, which shows
+// the screen from `origin` on, is the render tool's picture of a rosette of
+// the monitor's size after `steps` steps (from `start` where given).
+bool MonitorShowsAfter(const Screen& shot, POINT origin, const RECT& m, const RECT& shown, int steps,
+                       std::optional<int> start = std::nullopt);
 // Whether `shot` of the whole desk shows, on every monitor, what the render
 // tool draws for the settings now in the file after `steps` steps (from
 // `start` where given) in the setting's `mode`: on every monitor the picture
 // at its size (1); on each its part of the picture at the size of the desk
 // (2); on the primary one its picture and black elsewhere (0).
 bool DeskShowsAfter(const Screen& shot, const Desk& desk, int mode, int steps, std::optional<int> start = std::nullopt);
+
+// Sends `msg` to `target` with, as its lParam, the address of a copy of
+// `block` in the target's own process, as the system does for the messages
+// that carry a pointer (a power setting, the rectangle a new scale suggests).
+LRESULT SendWithBlock(HWND target, UINT msg, WPARAM wp, const void* block, size_t size);
+// WM_DPICHANGED, which carries the rectangle the system suggests for the new
+// scale: here the window's own, at the scale the screen has.
+constexpr UINT kDpiChanged = 0x02E0;
+LRESULT SendDpiChanged(HWND target);
 
 // Watches a host's steps from a timer of its loop: Quiet once the last step
 // is 100 ms old (a step comes every 200 ms), so that what happens next
