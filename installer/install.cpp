@@ -1,5 +1,4 @@
 #include <windows.h>
-#include <shellapi.h>
 
 #include "entry.h"
 #include "files.h"
@@ -53,8 +52,10 @@ UINT Install(bool silent, const Places& p, Bytes installer) {
     }
     if (!silent) {
         if (wallpapersOff) Tell(false, kWallpaperNotStarted, MB_ICONINFORMATION);
-        ShellExecuteW(nullptr, nullptr, L"rundll32.exe", L"desk.cpl,InstallScreenSaver vireska.scr", p.System,
-                      SW_SHOW);
+        // The display control panel's step, as the user (it sets the user's screen saver).
+        if (!StartAsSessionUser(Joined({p.System, L"\\rundll32.exe"}), L"desk.cpl,InstallScreenSaver vireska.scr",
+                                p.System))
+            Tell(false, kChooseItYourself, MB_ICONINFORMATION);
     }
     return kDone;
 }

@@ -287,12 +287,12 @@ private:
     HMODULE Library = nullptr;
 };
 
-// Starts the installed wallpaper as `user` on that user's desktop: as
-// SYSTEM (which may give a process any token, in any session), else through
-// the system's secondary logon.
-bool StartAs(HANDLE user, const Places& places) {
-    wchar_t* line = Joined({L"\"", places.SaverCopy, L"\" -r"});
-    if (!line) return false;
+// Starts `program` with `arguments` in `folder` as `user`, on that user's
+// desktop: as SYSTEM (which may give a process any token, in any session),
+// else through the system's secondary logon.
+bool StartAs(HANDLE user, const wchar_t* program, const wchar_t* arguments, const wchar_t* folder) {
+    wchar_t* line = Joined({L"\"", program, L"\" ", arguments});
+    if (!user || !line) return false;
     STARTUPINFOW startup;
     SecureZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
@@ -300,15 +300,34 @@ bool StartAs(HANDLE user, const Places& places) {
     startup.lpDesktop = desktop;
     const UserEnvironment environment(user);
     PROCESS_INFORMATION started;
-    const bool done = CreateProcessAsUserW(user, places.SaverCopy, line, nullptr, nullptr, FALSE,
-                                           environment.Flags(), environment.Block, places.System, &startup,
-                                           &started) ||
-                      CreateProcessWithTokenW(user, 0, places.SaverCopy, line, environment.Flags(),
-                                              environment.Block, places.System, &startup, &started);
+    const bool done = CreateProcessAsUserW(user, program, line, nullptr, nullptr, FALSE, environment.Flags(),
+                                           environment.Block, folder, &startup, &started) ||
+                      CreateProcessWithTokenW(user, 0, program, line, environment.Flags(), environment.Block, folder,
+                                              &startup, &started);
     if (!done) return false;
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);
     return true;
+}
+
+// The user of this session as its shell runs (signed in, not elevated); else
+// the installer's own user without the elevation; 0 where neither can be had.
+HANDLE SessionUser() {
+    if (HWND shell = GetShellWindow())
+        if (HANDLE user = UserOf(ProcessOf(shell))) return user;
+    HANDLE own = nullptr, primary = nullptr;
+    TOKEN_LINKED_TOKEN linked{};
+    DWORD size = 0;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) {
+        if (GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &size) && linked.LinkedToken) {
+            if (!DuplicateTokenEx(linked.LinkedToken, TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation, TokenPrimary,
+                                  &primary))
+                primary = nullptr;
+            CloseHandle(linked.LinkedToken);
+        }
+        CloseHandle(own);
+    }
+    return primary;
 }
 
 bool Running(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
@@ -369,7 +388,7 @@ int StartWallpapersAgain(const EndedPrograms& ended, const Places& places) {
     int off = 0;
     for (int i = 0; i < ended.WallpaperCount; ++i) {
         const EndedWallpaper& w = ended.Wallpapers[i];
-        if (!w.User || !StartAs(w.User, places)) {
+        if (!StartAs(w.User, places.SaverCopy, L"-r", places.System)) {
             ++off;
             continue;
         }
@@ -386,6 +405,15 @@ void ForgetUsers(EndedPrograms& ended) {
     for (int i = 0; i < ended.WallpaperCount; ++i)
         if (ended.Wallpapers[i].User) CloseHandle(ended.Wallpapers[i].User);
     ended.WallpaperCount = 0;
+}
+
+bool StartAsSessionUser(const wchar_t* program, const wchar_t* arguments, const wchar_t* folder) {
+    EnablePrivilege(L"SeAssignPrimaryTokenPrivilege");
+    EnablePrivilege(L"SeIncreaseQuotaPrivilege");
+    const HANDLE user = SessionUser();
+    const bool started = StartAs(user, program, arguments, folder);
+    if (user) CloseHandle(user);
+    return started;
 }
 
 void ForgetEndedWallpapers() {
