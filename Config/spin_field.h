@@ -34,7 +34,6 @@ public:
     // Gives them back as they were (before they are destroyed).
     void Detach();
 
-    HWND Edit() const { return EditWindow; }
     int32_t Value() const;
     void Set(int32_t value);
     // One step up (+1) or down (-1).

@@ -13,10 +13,10 @@ namespace vireska {
 
 // 32-bit signed arithmetic that wraps like the machine does, without the
 // undefined behaviour of signed overflow in C++.
-inline int32_t Wrap(uint32_t v) { return static_cast<int32_t>(v); }
-inline int32_t Add32(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-inline int32_t Sub32(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-inline int32_t Mul32(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+constexpr int32_t Wrap(uint32_t v) { return static_cast<int32_t>(v); }
+constexpr int32_t Add32(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+constexpr int32_t Sub32(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+constexpr int32_t Mul32(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
 // Integer division truncating toward zero; the one overflowing case
 // (INT32_MIN / -1) wraps to INT32_MIN.
 inline int32_t Div32(int32_t a, int32_t b) {

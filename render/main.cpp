@@ -80,7 +80,7 @@ std::optional<int64_t> ParseInteger(const std::string& text, int64_t lo, int64_t
 
 // A factory preset by its position (0 to 36) or its name.
 int FactoryPresetByNameOrNumber(const std::string& text) {
-    const int count = static_cast<int>(std::size(kFactoryPresets));
+    const int count = kFactoryPresetCount;
     if (const auto n = ParseInteger(text, 0, count - 1)) return static_cast<int>(*n);
     for (int i = 0; i < count; ++i)
         if (text == kFactoryPresets[i].Name) return i;
@@ -139,7 +139,7 @@ Options ParseArguments(int argc, char** argv) {
         } else if (arg == "--settings") {
             o.settings = true;
         } else if (arg == "--list-presets") {
-            for (size_t i = 0; i < std::size(kFactoryPresets); ++i) std::printf("%zu %s\n", i, kFactoryPresets[i].Name);
+            for (int i = 0; i < kFactoryPresetCount; ++i) std::printf("%d %s\n", i, kFactoryPresets[i].Name);
             std::exit(std::fflush(stdout) == 0 ? 0 : 2);
         } else if (arg == "--help" || arg == "-h") {
             std::printf("%s\n", kUsage);
@@ -199,8 +199,8 @@ private:
 // rules (checksum, limits) for the rest.
 PatternInput PresetInput(int index) {
     SettingValues dialog;
+    for (const SettingKey& key : kSettingKeys) dialog[key.Id] = key.Default;  // what a preset does not carry
     dialog[kBoxIndex] = index;
-    dialog[kMonitors] = kSettingKeys[kMonitors].Default;  // a preset does not carry it
     for (int k = 0; k < kPresetFields; ++k) dialog[kPresetFieldSettings[k]] = kFactoryPresets[index].Values[k];
     MemoryProfile profile;
     const std::string path = "vireska.ini";
@@ -226,7 +226,8 @@ PatternInput LoadInput(const Options& o) {
 
 // One "key=value" line per key of the settings file, in the reader's order.
 void PrintSettings(const PatternInput& in) {
-    for (SettingId id : kReaderKeys) std::printf("%s=%d\n", kSettingKeys[id].Name, InputField(in, id));
+    for (const SettingKey& key : kSettingKeys)
+        if (key.Field) std::printf("%s=%d\n", key.Name, in.*key.Field);
 }
 
 // The picture, or the part of it given.

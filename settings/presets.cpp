@@ -1,5 +1,7 @@
 #include "presets.h"
 
+#include <iterator>
+
 #include "settings_file.h"
 
 namespace vireska {
@@ -7,7 +9,7 @@ namespace vireska {
 const char kPresetListFull[] = "The preset list is full (101 presets): delete one before adding another";
 
 // Delay, LinZahl, EckenZahl, LinLaenge, Spinit, Erase, AutoLength, msDelay, Zoom.
-const FactoryPreset kFactoryPresets[37] = {
+const FactoryPreset kFactoryPresets[] = {
     {"All in One", {0, 200, 7, 25, 2, 1, 1, 15, 15}},
     {"Wind Shield Wiper", {0, 200, 1, 250, 1, 1, 1, 15, 15}},
     {"Dance for Two", {0, 200, 2, 250, 1, 1, 1, 15, 15}},
@@ -46,6 +48,7 @@ const FactoryPreset kFactoryPresets[37] = {
     {"Old Preset 9", {0, 400, 1, 50, 0, 1, 0, 15, 15}},
     {"Old Preset 10", {0, 312, 2, 600, 0, 1, 0, 15, 15}},
 };
+const int kFactoryPresetCount = static_cast<int>(std::size(kFactoryPresets));
 
 std::string PresetKey(int n) { return "Set" + std::to_string(n); }
 
@@ -88,7 +91,7 @@ PresetPick ParsePresetRecord(const std::string& record) {
 }
 
 std::optional<std::string> PrepareNewIni(Profile& p, const std::string& path) {
-    for (int i = 0; i < 37; ++i)
+    for (int i = 0; i < kFactoryPresetCount; ++i)
         if (!p.WriteString(path, kPresetsSection, PresetKey(i),
                            FormatPresetRecord(kFactoryPresets[i].Name, kFactoryPresets[i].Values)))
             return WriteErrorMessage(path);

@@ -20,14 +20,13 @@ constexpr int kPresetFields = 9;   // field k belongs to the control "SpinEdit<k
 
 // The key each field of a record stands for, in field order: field k belongs
 // to the dialog's SpinEdit<k>, whose keys come first among the spin fields'.
-constexpr SettingId kPresetFieldSettings[kPresetFields] = {kDelay, kLinZahl, kEckenZahl, kLinLaenge, kSpinit,
-                                                           kErase, kAutoLength, kMsDelay, kZoom};
-constexpr bool PresetFieldsAreTheFirstSpinFields() {
-    for (int k = 0; k < kPresetFields; ++k)
-        if (kPresetFieldSettings[k] != kSpinFieldSettings[k]) return false;
-    return true;
+static_assert(kPresetFields <= kSpinFields, "every field of a preset record has its spin field");
+constexpr std::array<SettingId, kPresetFields> PresetFieldKeys() {
+    std::array<SettingId, kPresetFields> keys{};
+    for (int k = 0; k < kPresetFields; ++k) keys[static_cast<size_t>(k)] = kSpinFieldSettings[static_cast<size_t>(k)];
+    return keys;
 }
-static_assert(PresetFieldsAreTheFirstSpinFields(), "field k of a preset record is the value of SpinEdit<k>");
+constexpr std::array<SettingId, kPresetFields> kPresetFieldSettings = PresetFieldKeys();
 // Values in field order (SpinEdit1 to SpinEdit9).
 using PresetValues = std::array<int32_t, kPresetFields>;
 
@@ -35,7 +34,9 @@ struct FactoryPreset {
     const char* Name;
     PresetValues Values;
 };
-extern const FactoryPreset kFactoryPresets[37];
+// The factory presets, in the order of their records Set0, Set1, ...
+extern const FactoryPreset kFactoryPresets[];
+extern const int kFactoryPresetCount;
 
 std::string PresetKey(int n);
 // "name,v1,...,v9," with every number followed by a comma; a comma in the
@@ -52,7 +53,7 @@ struct PresetPick {
 };
 PresetPick ParsePresetRecord(const std::string& record);
 
-// Writes the 37 factory records as Set0 to Set36. A failed write stops it.
+// Writes the factory records as Set0, Set1, ... A failed write stops it.
 std::optional<std::string> PrepareNewIni(Profile& p, const std::string& path);
 
 // The dialog's table of records and the list of names shown for it.

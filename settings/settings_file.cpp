@@ -13,28 +13,6 @@ namespace vireska {
 static_assert(kVersionNumber == VIRESKA_VERSION_MAJOR * 100 + VIRESKA_VERSION_MINOR * 10 + VIRESKA_VERSION_PATCH,
               "the settings' version follows the release");
 
-// The defaults are the values of a missing file; they satisfy the checksum:
-// (200 - 7 - 25 - 2 - 1 - 1) * 17 = 2788.
-constexpr PatternInput kDefaults = kMissingFileInput;
-const SettingKey kSettingKeys[kSettingCount] = {
-    {"Delay", kDefaults.Delay, 0, 0, 1000000, 200},
-    {"msDelay", kDefaults.msDelay, 3, 0, 200, 5},
-    {"LinZahl", kDefaults.LinZahl, 200, 1, kRingSlots, 1},
-    {"EckenZahl", kDefaults.EckenZahl, 7, 1, 1000, 1},
-    {"LinL\xe4nge", kDefaults.LinLaenge, 25, 0, 10000, 1},
-    {"Spinit", kDefaults.Spinit, 2, 0, 2, 1},
-    {"Erase", kDefaults.Erase, 1, 0, 1, 1},
-    {"AutoLength", kDefaults.AutoLength, 1, 0, 1, 1},
-    {"Zoom", kDefaults.Zoom, std::nullopt, 0, 0, 1},
-    {"indikator", GeometryChecksum(kDefaults.LinZahl, kDefaults.EckenZahl, kDefaults.LinLaenge, kDefaults.Spinit,
-                                   kDefaults.Erase, kDefaults.AutoLength), std::nullopt, 0, 0, 0},
-    {"continueat", kDefaults.continueat, std::nullopt, 0, kCounterWrap, 100},
-    {"continue", kDefaults.continue_, std::nullopt, 0, 1, 1},
-    {"BoxIndex", 0, std::nullopt, -1, 100, 1},
-    // Outside the checksum; what it stands for is MonitorModeOf's to say.
-    {"Monitors", kDefaults.Monitors, std::nullopt, 0, 2, 1},
-};
-
 std::optional<int32_t> ParseIniInteger(const std::string& text) {
     size_t i = 0;
     int base = 10;
@@ -70,14 +48,8 @@ bool WriteInteger(Profile& p, const std::string& path, const char* section, cons
     return p.WriteString(path, section, key, std::to_string(value));
 }
 
-int32_t GeometryChecksum(int32_t lines, int32_t corners, int32_t length, int32_t spin, int32_t erase,
-                         int32_t autoLength) {
-    int32_t d = Sub32(lines, corners);
-    d = Sub32(d, length);
-    d = Sub32(d, spin);
-    d = Sub32(d, erase);
-    d = Sub32(d, autoLength);
-    return Mul32(d, 17);
+int32_t GeometryChecksum(const SettingValues& v) {
+    return ChecksumOver(kSettingKeys, [&](SettingId id) { return v[id]; });
 }
 
 std::string SettingsPath(const std::string& windowsDirectory, const std::string& programFile,
@@ -100,25 +72,6 @@ std::string ApplicationTitle(const std::string& programFile) {
     return name;
 }
 
-int32_t& InputField(PatternInput& in, SettingId id) {
-    switch (id) {
-    case kDelay: return in.Delay;
-    case kMsDelay: return in.msDelay;
-    case kLinZahl: return in.LinZahl;
-    case kEckenZahl: return in.EckenZahl;
-    case kLinLaenge: return in.LinLaenge;
-    case kSpinit: return in.Spinit;
-    case kErase: return in.Erase;
-    case kAutoLength: return in.AutoLength;
-    case kZoom: return in.Zoom;
-    case kContinueAt: return in.continueat;
-    case kMonitors: return in.Monitors;
-    default: return in.continue_;  // kContinue; the other keys never reach the drawing
-    }
-}
-
-int32_t InputField(const PatternInput& in, SettingId id) { return InputField(const_cast<PatternInput&>(in), id); }
-
 int32_t LimitedToRange(SettingId id, int32_t value) {
     const SettingKey& key = kSettingKeys[id];
     if (key.Min == key.Max) return value;
@@ -137,10 +90,10 @@ SettingValues ApplyLoadRules(SettingValues v, SettingsReader reader) {
     // The dialog's fields hold their values limited, and the checksum looks at the fields.
     if (!startUp)
         for (SettingId id : kSpinFieldSettings) v[id] = LimitedToRange(id, v[id]);
-    if (GeometryChecksum(v[kLinZahl], v[kEckenZahl], v[kLinLaenge], v[kSpinit], v[kErase], v[kAutoLength]) !=
-        v[kIndikator]) {
+    if (GeometryChecksum(v) != v[kIndikator]) {
         // Both fall back for the geometry; the start-up reader for the delays too.
-        for (int id = startUp ? kDelay : kLinZahl; id <= kAutoLength; ++id) v.Values[id] = *kSettingKeys[id].Fallback;
+        for (const SettingKey& key : kSettingKeys)
+            if (key.Fallback && (startUp || key.Checksum != ChecksumPart::None)) v[key.Id] = *key.Fallback;
     }
     // Any value but 0, 1 and 2 is the default.
     v[kMonitors] = static_cast<int32_t>(MonitorModeOf(v[kMonitors]));
@@ -159,7 +112,8 @@ SettingValues ApplyLoadRules(SettingValues v, SettingsReader reader) {
 PatternInput ReadPatternInput(Profile& p, const std::string& path) {
     const SettingValues v = ApplyLoadRules(ReadSettingValues(p, path), SettingsReader::StartUp);
     PatternInput in;
-    for (SettingId id : kReaderKeys) InputField(in, id) = v[id];
+    for (const SettingKey& key : kSettingKeys)
+        if (key.Field) in.*key.Field = v[key.Id];
     return in;
 }
 
@@ -174,23 +128,18 @@ bool WriteResumePosition(Profile& p, const std::string& path, int32_t step) {
 std::string WriteErrorMessage(const std::string& path) { return "Kann nicht nach " + path + " schreiben"; }
 
 std::optional<std::string> WriteIniSet(Profile& p, const std::string& path, const SettingValues& v) {
-    // The dialog's order: the selection, the values, the version, the checksum last.
-    constexpr SettingId kWriteOrder[] = {kBoxIndex, kDelay, kMsDelay, kLinZahl, kEckenZahl, kLinLaenge,
-                                         kSpinit, kErase, kAutoLength, kZoom, kContinueAt, kContinue};
     auto write = [&](const char* section, const char* key, const std::string& value) {
         return p.WriteString(path, section, key, value);
     };
-    for (SettingId id : kWriteOrder) {
-        const std::string value = id == kContinue ? (v[id] != 0 ? "1" : "0") : std::to_string(v[id]);
-        if (!write(kSettingsSection, kSettingKeys[id].Name, value)) return WriteErrorMessage(path);
+    for (const SettingKey& key : kSettingKeys) {
+        int32_t value = v[key.Id];
+        if (key.Checksum == ChecksumPart::Sum) {
+            if (!write(kRegistrationSection, kVersionKey, kVersionWritten)) return WriteErrorMessage(path);
+            value = GeometryChecksum(v);
+        }
+        const std::string text = key.As == Written::Flag ? (value != 0 ? "1" : "0") : std::to_string(value);
+        if (!write(kSettingsSection, key.Name, text)) return WriteErrorMessage(path);
     }
-    const int32_t checksum =
-        GeometryChecksum(v[kLinZahl], v[kEckenZahl], v[kLinLaenge], v[kSpinit], v[kErase], v[kAutoLength]);
-    // A key that came after the others goes after them: programs that do not know it ignore it.
-    if (!write(kRegistrationSection, kVersionKey, kVersionWritten) ||
-        !write(kSettingsSection, kSettingKeys[kIndikator].Name, std::to_string(checksum)) ||
-        !write(kSettingsSection, kSettingKeys[kMonitors].Name, std::to_string(v[kMonitors])))
-        return WriteErrorMessage(path);
     return std::nullopt;
 }
 

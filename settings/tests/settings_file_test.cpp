@@ -147,7 +147,8 @@ TEST(LoadRules, WhatTheStartUpReaderAndTheDialogTakeFromTheStoredValues) {
         for (const auto& [reader, want] : {std::pair{SettingsReader::StartUp, &c.startUp}, std::pair{SettingsReader::Dialog, &c.dialog}}) {
             const SettingValues got = ApplyLoadRules(stored, reader);
             std::vector<int32_t> values;
-            for (SettingId id : kReaderKeys) values.push_back(got[id]);
+            for (const SettingKey& key : kSettingKeys)
+                if (key.Field) values.push_back(got[key.Id]);
             EXPECT_EQ(values, *want) << c.name << (reader == SettingsReader::StartUp ? ", at start-up" : ", in the dialog");
         }
     }
