@@ -130,14 +130,23 @@ TEST_F(SaverTest, AKeyEndsTheSaverWhicheverWindowHasTheFocus) {
 // Each of 200 real keys, at moments spread over the first 0.4 s after the
 // saver's window appears (while it becomes the active window and, on a desk
 // of several monitors, while its windows there are placed), ends its saver.
+// Each saver starts over a window of the user's that has the keyboard, as a
+// desktop always has a window in front, and each key comes while a window is
+// in front: Wine hands a key to nobody, not even as raw input, while no
+// window is (on a desk with no window manager, for a moment while the
+// foreground passes from one window to another).
 TEST_F(SaverTest, EveryKeyEndsTheSaverWhenEverItComesAfterTheWindowAppears) {
     WriteSettingsFile(SettingsText(5, 1, 5000));
+    TestWindow user("UsersWindow", "a window of the user", nullptr, WS_POPUP | WS_VISIBLE, 200, 100);
     std::vector<DWORD> unheard;  // the delays of keys that did not end the saver
     for (int i = 0; i < 200; ++i) {
         const DWORD delay = static_cast<DWORD>(i * 37 % 401);
+        ASSERT_TRUE(BringToForeground(user.Hwnd)) << i;
         SaverProcess saver("/s");
-        ASSERT_NE(WaitForWindow(kSaverClass, kSaverTitle, 15000), nullptr) << i;
+        ASSERT_NE(WaitForWindow(kSaverClass, kSaverTitle, 15000), nullptr)
+            << i << (saver.WaitExit(0) ? ": the saver ended without a window" : ": the saver shows no window");
         PumpFor(delay);  // the moment of the key is what the test varies
+        ASSERT_TRUE(WaitUntil([] { return GetForegroundWindow() != nullptr; }, 15000)) << i << ": no window in front";
         PressKeys({'A'});
         if (saver.WaitExit(15000) != std::optional<DWORD>(0)) {
             unheard.push_back(delay);
