@@ -50,12 +50,20 @@ bool IsAdministrator() {
     return member;
 }
 
+// The switches, then "Exit codes: " and each code with its name.
+const wchar_t* UsageText() {
+    wchar_t* text = Joined({kUsage, L"Exit codes: "});
+    for (const ExitCodeName& e : kExitCodes)
+        text = Joined({text, &e == kExitCodes ? L"" : L", ", Decimal(e.Code), L" ", e.Name});
+    return Joined({text, L"."});
+}
+
 UINT Run() {
     const InstallerSwitches switches = ReadInstallerSwitches(GetCommandLineA());
     const bool silent = switches.Silent;
     if (switches.Task == InstallerTask::ShowUsage || switches.Task == InstallerTask::UnknownSwitch) {
         const bool asked = switches.Task == InstallerTask::ShowUsage;
-        Tell(silent, kUsage, asked ? MB_ICONINFORMATION : MB_ICONWARNING);
+        Tell(silent, UsageText(), asked ? MB_ICONINFORMATION : MB_ICONWARNING);
         return asked ? kDone : kUnknownSwitch;
     }
     if (Under64BitWindows()) {

@@ -8,27 +8,30 @@
 
 namespace vireska {
 
+// The release as the texts name it: its major and minor number.
+#define VIRESKA_RELEASE_NAMED VIRESKA_STRINGIZE(VIRESKA_VERSION_MAJOR) "." VIRESKA_STRINGIZE(VIRESKA_VERSION_MINOR)
+#define VIRESKA_STRINGIZE(x) VIRESKA_STRINGIZE_TEXT(x)
+#define VIRESKA_STRINGIZE_TEXT(x) #x
+
 // The question, as every release asked it, and its caption.
 inline constexpr wchar_t kQuestion[] =
-    L"This will install Vireska Screen Saver 3.3 with Murmura(TM) technology. Continue ?";
+    L"This will install Vireska Screen Saver " VIRESKA_RELEASE_NAMED L" with Murmura(TM) technology. Continue ?";
 inline constexpr wchar_t kCaption[] = L"Hi - Orvanta is presenting you Vireska";
 inline constexpr wchar_t kUse64BitPackage[] =
-    L"This is the 32-bit package of Vireska Screen Saver 3.3, and this Windows is 64-bit: its display settings "
+    L"This is the 32-bit package of Vireska Screen Saver " VIRESKA_RELEASE_NAMED L", and this Windows is 64-bit: its display settings "
     L"list only 64-bit screen savers. Please install the 64-bit package (vireska-" VIRESKA_VERSION
     L"-win64.zip) instead.";
 
 // The caption of every other message box.
 inline constexpr wchar_t kTitle[] = L"Vireska Screen Saver";
+// The switches; the usage text names the exit codes of kExitCodes after them.
 inline constexpr wchar_t kUsage[] =
     L"installer.exe\tinstall, asking first\r\n"
     L"installer.exe /S\tinstall without asking\r\n"
     L"installer.exe /uninstall\tremove, asking first\r\n"
     L"installer.exe /uninstall /S\tremove without asking\r\n"
     L"installer.exe /?\tshow this\r\n\r\n"
-    L"Switches may start with / or -, in any case. /S shows no message at all.\r\n\r\n"
-    L"Exit codes: 0 done, 740 not an administrator, 1013 registry not written, 1602 declined, 1603 a file not "
-    L"installed or removed, 1633 32-bit package on 64-bit Windows, 1639 unknown switch, 3010 done when Windows "
-    L"restarts.";
+    L"Switches may start with / or -, in any case. /S shows no message at all.\r\n\r\n";
 inline constexpr wchar_t kRemoveQuestion[] =
     L"This will remove Vireska Screen Saver from this computer; your settings stay. Continue ?";
 inline constexpr wchar_t kNeedsAdministrator[] = L"Please start installer.exe with \"Run as administrator\".";
@@ -56,6 +59,23 @@ enum ExitCode : UINT {
     kWrongWindows = ERROR_INSTALL_PLATFORM_UNSUPPORTED,  // 1633: the 32-bit installer on 64-bit Windows
     kUnknownSwitch = ERROR_INVALID_COMMAND_LINE,         // 1639
     kDoneAtRestart = ERROR_SUCCESS_REBOOT_REQUIRED,      // 3010: removed when Windows restarts
+};
+
+// Every exit code, and how the usage text names it. Both READMEs list the
+// same codes (a test holds them against this table).
+struct ExitCodeName {
+    ExitCode Code;
+    const wchar_t* Name;
+};
+inline constexpr ExitCodeName kExitCodes[] = {
+    {kDone, L"done"},
+    {kNotAdministrator, L"not an administrator"},
+    {kRegistryFailed, L"registry not written"},
+    {kDeclined, L"declined"},
+    {kFileFailed, L"a file not installed or removed"},
+    {kWrongWindows, L"32-bit package on 64-bit Windows"},
+    {kUnknownSwitch, L"unknown switch"},
+    {kDoneAtRestart, L"done when Windows restarts"},
 };
 
 // A message box, unless the caller asked for none.

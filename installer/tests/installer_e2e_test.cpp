@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -960,6 +961,42 @@ TEST_F(InstallerTest, AFileInUseIsDeletedWhenWindowsRestarts) {
         EXPECT_EQ(dialog.WaitExit(15000), std::optional<DWORD>(0));
         DeleteFileA(doomed[0].c_str());
     }
+}
+
+// The exit codes that a text lists: the numbers that start the lines (or
+// items) after the line holding `heading`, up to the first empty one; other
+// lines (a table's rule, a meaning's second line) name none.
+std::vector<unsigned long> ListedCodes(const std::string& text, const std::string& heading, char itemEnd,
+                                       const std::string& before) {
+    std::vector<unsigned long> codes;
+    const size_t at = text.find(heading);
+    if (at == std::string::npos) return codes;
+    std::istringstream items(text.substr(at + heading.size()));
+    std::string item;
+    std::getline(items, item, itemEnd);  // the rest of the heading's line
+    while (std::getline(items, item, itemEnd)) {
+        if (item.find_first_not_of(" \r") == std::string::npos) break;
+        const size_t start = item.find_first_not_of(before);
+        if (start != std::string::npos && std::isdigit(static_cast<unsigned char>(item[start])))
+            codes.push_back(std::stoul(item.substr(start)));
+    }
+    return codes;
+}
+
+// Both READMEs list the exit codes that the installer names in its usage text.
+TEST_F(InstallerTest, TheUsageNamesTheExitCodesThatBothReadmesList) {
+    SaverProcess installer("/?", Folder + "\\installer.exe");
+    const std::string usage = ReadBoxAndPress(IDOK);
+    EXPECT_EQ(installer.WaitExit(30000), std::optional<DWORD>(kDone));
+    const size_t at = usage.find("Exit codes: ");
+    ASSERT_NE(at, std::string::npos) << usage;
+    const std::vector<unsigned long> named = ListedCodes(", " + usage.substr(at + 12), "", ',', " ");
+    EXPECT_EQ(named, (std::vector<unsigned long>{0, 740, 1013, 1602, 1603, 1633, 1639, 3010})) << usage;
+    const std::string source = VIRESKA_SOURCE_DIR;
+    EXPECT_EQ(ListedCodes(ReadFileBytes(WindowsPath(source + "/README.md")), "| exit code | meaning |", '\n', "|- "),
+              named) << "README.md";
+    EXPECT_EQ(ListedCodes(ReadFileBytes(WindowsPath(source + "/packaging/README.txt")), "\nExit codes", '\n', " "),
+              named) << "packaging/README.txt";
 }
 
 TEST_F(InstallerTest, UnknownSwitchesShowTheUsageAndChangeNothing) {
