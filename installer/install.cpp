@@ -5,6 +5,7 @@
 #include "flows.h"
 #include "running_programs.h"
 #include "texts.h"
+#include "users.h"
 
 namespace vireska {
 

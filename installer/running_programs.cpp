@@ -1,11 +1,11 @@
 #include "running_programs.h"
 
-#include <sddl.h>
 #include <tlhelp32.h>
 #include <winternl.h>
 
 #include "loaded_users.h"
 #include "role_switch.h"
+#include "users.h"
 #include "wallpaper_hosts.h"
 #include "wallpaper_restart.h"
 #include "window_names.h"
@@ -28,31 +28,6 @@ constexpr SIZE_T kParametersInPeb = 0x20, kCommandLineInParameters = 0x70;
 #else
 constexpr SIZE_T kParametersInPeb = 0x10, kCommandLineInParameters = 0x40;
 #endif
-
-// Turns on a privilege the installer's account holds (administrators and
-// SYSTEM hold these): to look into and end another user's processes, and to
-// start a program as another user.
-void EnablePrivilege(const wchar_t* name) {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &token)) return;
-    TOKEN_PRIVILEGES p;
-    p.PrivilegeCount = 1;
-    p.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    if (LookupPrivilegeValueW(nullptr, name, &p.Privileges[0].Luid))
-        AdjustTokenPrivileges(token, FALSE, &p, sizeof p, nullptr, nullptr);
-    CloseHandle(token);
-}
-
-DWORD SessionOf(DWORD processId) {
-    DWORD session = 0;
-    return ProcessIdToSessionId(processId, &session) ? session : 0;
-}
-
-DWORD ProcessOf(HWND w) {
-    DWORD id = 0;
-    GetWindowThreadProcessId(w, &id);
-    return id;
-}
 
 // How a found process is ended.
 enum class EndBy {
@@ -155,53 +130,6 @@ void AddInstalledProcesses(const Places& places, FoundList& found) {
     CloseHandle(snapshot);
 }
 
-// A primary token of the user a process runs as, to start a program as that
-// user; 0 where it cannot be had.
-HANDLE UserOf(DWORD processId) {
-    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-    if (!process) return nullptr;
-    HANDLE token = nullptr, primary = nullptr;
-    if (OpenProcessToken(process, TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ASSIGN_PRIMARY, &token)) {
-        if (!DuplicateTokenEx(token, TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation, TokenPrimary, &primary))
-            primary = nullptr;
-        CloseHandle(token);
-    }
-    CloseHandle(process);
-    return primary;
-}
-
-// The SID of a token's user, as text.
-wchar_t* SidOf(HANDLE token) {
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    auto* user = size ? static_cast<TOKEN_USER*>(LocalAlloc(LMEM_FIXED, size)) : nullptr;
-    wchar_t* text = nullptr;
-    if (user && GetTokenInformation(token, TokenUser, user, size, &size)) ConvertSidToStringSidW(user->User.Sid, &text);
-    if (user) LocalFree(user);
-    return text;
-}
-
-// A primary token of user `sid` from one of that user's processes in `session`.
-HANDLE TokenOfUserIn(DWORD session, const wchar_t* sid) {
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
-    HANDLE found = nullptr;
-    PROCESSENTRY32W entry;
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry)) {
-        if (SessionOf(entry.th32ProcessID) != session) continue;
-        found = UserOf(entry.th32ProcessID);
-        wchar_t* user = found ? SidOf(found) : nullptr;
-        if (!user || !SameName(user, sid)) {
-            if (found) CloseHandle(found);
-            found = nullptr;
-        }
-        if (user) LocalFree(user);
-    }
-    CloseHandle(snapshot);
-    return found;
-}
-
 bool Listed(const EndedPrograms& ended, DWORD session) {
     for (int i = 0; i < ended.WallpaperCount; ++i)
         if (ended.Wallpapers[i].Session == session) return true;
@@ -257,77 +185,6 @@ bool HasWindow(DWORD processId) {
     WindowSearch search{processId, false};
     EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&search));
     return search.Found;
-}
-
-// The user's environment (their folders and variables), where it can be made.
-class UserEnvironment {
-public:
-    explicit UserEnvironment(HANDLE user) {
-        Library = LoadLibraryExW(L"userenv.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        using Create = BOOL(WINAPI*)(void**, HANDLE, BOOL);
-        const auto create = Library ? reinterpret_cast<Create>(reinterpret_cast<void*>(
-                                          GetProcAddress(Library, "CreateEnvironmentBlock")))
-                                    : nullptr;
-        if (create && !create(&Block, user, FALSE)) Block = nullptr;
-    }
-    ~UserEnvironment() {
-        using Destroy = BOOL(WINAPI*)(void*);
-        if (Block)
-            if (const auto destroy = reinterpret_cast<Destroy>(
-                    reinterpret_cast<void*>(GetProcAddress(Library, "DestroyEnvironmentBlock"))))
-                destroy(Block);
-        if (Library) FreeLibrary(Library);
-    }
-    UserEnvironment(const UserEnvironment&) = delete;
-    UserEnvironment& operator=(const UserEnvironment&) = delete;
-    void* Block = nullptr;
-    DWORD Flags() const { return Block ? CREATE_UNICODE_ENVIRONMENT : 0; }
-
-private:
-    HMODULE Library = nullptr;
-};
-
-// Starts `program` with `arguments` in `folder` as `user`, on that user's
-// desktop: as SYSTEM (which may give a process any token, in any session),
-// else through the system's secondary logon.
-bool StartAs(HANDLE user, const wchar_t* program, const wchar_t* arguments, const wchar_t* folder) {
-    wchar_t* line = Joined({L"\"", program, L"\" ", arguments});
-    if (!user || !line) return false;
-    STARTUPINFOW startup;
-    SecureZeroMemory(&startup, sizeof startup);
-    startup.cb = sizeof startup;
-    wchar_t desktop[] = L"winsta0\\default";
-    startup.lpDesktop = desktop;
-    const UserEnvironment environment(user);
-    PROCESS_INFORMATION started;
-    const bool done = CreateProcessAsUserW(user, program, line, nullptr, nullptr, FALSE, environment.Flags(),
-                                           environment.Block, folder, &startup, &started) ||
-                      CreateProcessWithTokenW(user, 0, program, line, environment.Flags(), environment.Block, folder,
-                                              &startup, &started);
-    if (!done) return false;
-    CloseHandle(started.hThread);
-    CloseHandle(started.hProcess);
-    return true;
-}
-
-// The user of this session as its shell runs (signed in, not elevated); else
-// the installer's own user without the elevation; 0 where neither can be had.
-HANDLE SessionUser() {
-    if (HWND shell = GetShellWindow())
-        if (HANDLE user = UserOf(ProcessOf(shell))) return user;
-    HANDLE own = nullptr, primary = nullptr;
-    TOKEN_LINKED_TOKEN linked{};
-    DWORD size = 0;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) {
-        if (GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &size) && linked.LinkedToken) {
-            if (!DuplicateTokenEx(linked.LinkedToken, TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation, TokenPrimary,
-                                  &primary))
-                primary = nullptr;
-            CloseHandle(linked.LinkedToken);
-        }
-        CloseHandle(own);
-    }
-    return primary;
 }
 
 bool Running(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
@@ -405,15 +262,6 @@ void ForgetUsers(EndedPrograms& ended) {
     for (int i = 0; i < ended.WallpaperCount; ++i)
         if (ended.Wallpapers[i].User) CloseHandle(ended.Wallpapers[i].User);
     ended.WallpaperCount = 0;
-}
-
-bool StartAsSessionUser(const wchar_t* program, const wchar_t* arguments, const wchar_t* folder) {
-    EnablePrivilege(L"SeAssignPrimaryTokenPrivilege");
-    EnablePrivilege(L"SeIncreaseQuotaPrivilege");
-    const HANDLE user = SessionUser();
-    const bool started = StartAs(user, program, arguments, folder);
-    if (user) CloseHandle(user);
-    return started;
 }
 
 void ForgetEndedWallpapers() {

@@ -47,11 +47,6 @@ int StartWallpapersAgain(const EndedPrograms& ended, const Places& places);
 // The tokens go.
 void ForgetUsers(EndedPrograms& ended);
 
-// Starts `program` with `arguments` in `folder` as the user of this session
-// (as its shell runs, not elevated), never with the installer's own rights;
-// false where that user cannot be had or the start fails.
-bool StartAsSessionUser(const wchar_t* program, const wchar_t* arguments, const wchar_t* folder);
-
 // Forgets the wallpapers that updates ended, for every user (the removal).
 void ForgetEndedWallpapers();
 
