@@ -17,6 +17,7 @@
 #include "desk_monitors.h"
 #include "gdi_canvas.h"
 #include "pattern.h"
+#include "pump.h"
 #include "saver_thread.h"
 
 namespace {
@@ -40,14 +41,6 @@ PatternSettings Settings(int32_t msDelay = 0) {
     in.continue_ = 1;
     in.continueat = 100000;
     return DerivePattern(in, 0);
-}
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
 }
 
 }  // namespace
@@ -76,7 +69,7 @@ int main(int argc, char** argv) {
     long directSteps = 0;
     while (elapsed() < seconds) {
         runner.AStep();
-        Pump();
+        test::PumpMessages();
         ++directSteps;
     }
     const double directTime = elapsed();
@@ -89,7 +82,7 @@ int main(int argc, char** argv) {
     thread->SetPriority(THREAD_PRIORITY_HIGHEST);
     while (elapsed() < seconds) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT | QS_SENDMESSAGE);
-        Pump();
+        test::PumpMessages();
     }
     thread->Terminate();
     const double pacedTime = elapsed();
@@ -112,7 +105,7 @@ int main(int argc, char** argv) {
         auto pacer = TSaverThread::Create(timed, &canvas, area);
         while (elapsed() < seconds) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT | QS_SENDMESSAGE);
-            Pump();
+            test::PumpMessages();
         }
         pacer->Terminate();
         const double timedRate = (timed.StepCounter - 100000) / elapsed();
@@ -122,7 +115,7 @@ int main(int argc, char** argv) {
         QueryPerformanceCounter(&t0);
         while (elapsed() < seconds) {
             sleptRunner.AStep();
-            Pump();
+            test::PumpMessages();
             Sleep(static_cast<DWORD>(ms));
         }
         const double sleptRate = (slept.StepCounter - 100000) / elapsed();
@@ -148,7 +141,7 @@ int main(int argc, char** argv) {
     });
     while (elapsed() < seconds) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT | QS_SENDMESSAGE);
-        Pump();
+        test::PumpMessages();
     }
     pacer->Terminate();
     const double everyRate = (every.StepCounter - 100000) / elapsed();

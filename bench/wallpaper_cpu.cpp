@@ -9,9 +9,9 @@
 // that its settings file is one of its own ("vireska-cpu.INI" in the Windows
 // directory, removed at the end) and the user's settings stay as they are.
 // Where no shell's desktop is found (Wine has none), the tool makes the
-// desktop's windows itself: "Progman" holding "SHELLDLL_DefView" holding the
-// icon list, over the whole desk. The cover is this program again, started
-// as "--cover", holding a topmost window over every monitor.
+// desktop's windows itself, as the tests do, over the whole desk. The cover
+// is this program again, holding a topmost window over every monitor, as the
+// tests' covers are.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -28,11 +28,11 @@
 namespace {
 
 using namespace vireska;
+using e2e::Cover;
 using e2e::PumpFor;
 using e2e::SaverProcess;
+using e2e::TestDesktop;
 using e2e::WaitUntil;
-
-constexpr char kCoverClass[] = "VireskaCpuCover";
 
 RECT VirtualDesk() {
     const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
@@ -61,34 +61,6 @@ double CpuMs(DWORD process) {
     return sum;
 }
 
-// The desktop's windows, where no shell made them.
-struct OwnDesktop {
-    HWND Progman = nullptr;
-    OwnDesktop() {
-        if (FindWindowA("Progman", nullptr)) return;
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-        for (const char* cls : {"Progman", "SHELLDLL_DefView", "SysListView32"}) {
-            wc.lpszClassName = cls;
-            RegisterClassA(&wc);
-        }
-        const RECT d = VirtualDesk();
-        const int w = d.right - d.left, h = d.bottom - d.top;
-        Progman = CreateWindowExA(WS_EX_TOOLWINDOW, "Progman", "Program Manager", WS_POPUP | WS_VISIBLE, d.left,
-                                  d.top, w, h, nullptr, nullptr, wc.hInstance, nullptr);
-        HWND view = CreateWindowExA(0, "SHELLDLL_DefView", "", WS_CHILD | WS_VISIBLE, 0, 0, w, h, Progman, nullptr,
-                                    wc.hInstance, nullptr);
-        CreateWindowExA(0, "SysListView32", "FolderView", WS_CHILD | WS_VISIBLE, 0, 0, w, h, view, nullptr,
-                        wc.hInstance, nullptr);
-        SetWindowPos(Progman, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
-    ~OwnDesktop() {
-        if (Progman) DestroyWindow(Progman);
-    }
-};
-
 // The wallpaper's host window, once shown.
 HWND ShownWallpaper() {
     const WallpaperHosts hosts = FindWallpaperHosts();
@@ -97,26 +69,10 @@ HWND ShownWallpaper() {
     return nullptr;
 }
 
-int HoldCover() {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = kCoverClass;
-    RegisterClassA(&wc);
-    const RECT d = VirtualDesk();
-    if (!CreateWindowExA(WS_EX_TOPMOST, kCoverClass, "cover", WS_POPUP | WS_VISIBLE, d.left, d.top, d.right - d.left,
-                         d.bottom - d.top, nullptr, nullptr, wc.hInstance, nullptr))
-        return 1;
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "--cover") return HoldCover();
+    if (const std::optional<int> covered = e2e::RunAsCover(argc, argv)) return *covered;
     if (argc < 2) {
         std::fprintf(stderr, "usage: vireska-wallpaper-cpu path\\to\\vireska.scr [seconds]\n");
         return 2;
@@ -143,7 +99,8 @@ int main(int argc, char** argv) {
     }
 
     int result = 1;
-    OwnDesktop desktop;
+    std::optional<TestDesktop> desktop;
+    if (!FindWindowA("Progman", nullptr)) desktop.emplace(e2e::DesktopShape::Older, false, VirtualDesk());
     SaverProcess wallpaper("-r", copy);
     if (!wallpaper.Started() || !WaitUntil([] { return ShownWallpaper() != nullptr; }, 15000)) {
         std::fprintf(stderr, "the wallpaper did not show\n");
@@ -155,10 +112,8 @@ int main(int argc, char** argv) {
             return CpuMs(wallpaper.Id()) - before;
         };
         const double uncovered = span();
-        char self[MAX_PATH];
-        GetModuleFileNameA(nullptr, self, MAX_PATH);
-        std::optional<SaverProcess> cover(std::in_place, "--cover", self);
-        const bool covering = WaitUntil([] { return FindWindowA(kCoverClass, nullptr) != nullptr; }, 10000);
+        std::optional<Cover> cover(std::in_place, "popup", VirtualDesk());
+        const bool covering = WaitUntil([&] { return cover->Shows(); }, 10000);
         PumpFor(1000);  // the wallpaper's look at what hides the desktop
         const double covered = covering ? span() : -1;
         cover.reset();  // its window goes with it

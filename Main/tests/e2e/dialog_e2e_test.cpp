@@ -829,13 +829,10 @@ TEST_F(DialogTest, HintsShowWhileThePointerRestsOnAControl) {
         GetWindowRect(GetDlgItem(d, c.id), &r);
         MovePointerTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         std::string shown;
-        for (int i = 0; i < 30 && shown.empty(); ++i) {
-            PumpFor(100);
-            shown = ShownHint(d);
-        }
+        WaitUntil([&] { return !(shown = ShownHint(d)).empty(); }, 3000);
         EXPECT_EQ(shown, c.hint) << "control " << c.id;
         MovePointerTo(0, 0);  // away from the dialog, so the hint goes
-        for (int i = 0; i < 30 && !ShownHint(d).empty(); ++i) PumpFor(100);
+        WaitUntil([&] { return ShownHint(d).empty(); }, 3000);
     }
     Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));

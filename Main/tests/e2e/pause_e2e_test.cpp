@@ -79,7 +79,7 @@ TEST_F(SaverPauseTest, TheSaverDrawsNothingWhileTheDisplayIsOffAndGoesOnFromTheS
             EXPECT_TRUE(StillFor(1500)) << c.name << ": and draws nothing";
         }
     }
-    PumpFor(1000);  // some steps after the display came back
+    ASSERT_TRUE(WaitForScreenChanges(3, 15000)) << "some steps after the display came back";
     const Screen shot = CaptureScreen();
     ASSERT_TRUE(WaitForForeground(w, 10000));
     PressKeys({'X'});
@@ -302,31 +302,6 @@ TEST_F(WallpaperPauseTest, ALockedSessionStaysPausedThroughARestartOfTheShell) {
     DestroyWindow(app);
 }
 
-// This test program, started as "--cover KIND L T R B", shows a window of
-// another process on the screen there until it is killed: "popup" a topmost
-// window of that rectangle, "maximized" a window maximized on the monitor at
-// that place, "taskbar" the shell's taskbar's class over that rectangle.
-constexpr char kCoverClass[] = "VireskaTestCover";
-constexpr char kCoverTitle[] = "a window of another program";
-
-class Cover {
-public:
-    Cover(const char* kind, const RECT& r) {
-        char self[MAX_PATH];
-        GetModuleFileNameA(nullptr, self, sizeof self);
-        const std::string args = std::string("--cover ") + kind + " " + std::to_string(r.left) + " " +
-                                 std::to_string(r.top) + " " + std::to_string(r.right) + " " + std::to_string(r.bottom);
-        Process = std::make_unique<SaverProcess>(args, self);
-    }
-    bool Shows() const {
-        const std::vector<HWND> windows = VisibleWindowsOf(Process->Id());
-        return !windows.empty();
-    }
-
-private:
-    std::unique_ptr<SaverProcess> Process;  // killed when the cover goes
-};
-
 // Windows of another program that hide every monitor the wallpaper draws on
 // (one that covers them all, or one maximized on the only monitor) pause it;
 // one that leaves a monitor free, and the taskbar over everything, do not;
@@ -418,28 +393,5 @@ TEST_F(ShellTimeoutTest, AWallpaperWhoseShellDoesNotComeBackWithinAMinuteEnds) {
 }
 
 }  // namespace
-
-int HoldCover(const std::string& kind, const RECT& r) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = kind == "taskbar" ? "Shell_TrayWnd" : kCoverClass;
-    RegisterClassA(&wc);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    HWND cover;
-    if (kind == "maximized") {
-        cover = CreateWindowExA(0, wc.lpszClassName, kCoverTitle, WS_OVERLAPPEDWINDOW, r.left, r.top, w / 2, h / 2,
-                                nullptr, nullptr, wc.hInstance, nullptr);
-        ShowWindow(cover, SW_MAXIMIZE);
-    } else {
-        cover = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, kCoverTitle, WS_POPUP | WS_VISIBLE, r.left, r.top, w,
-                                h, nullptr, nullptr, wc.hInstance, nullptr);
-    }
-    if (!cover) return 1;
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
-    return 0;
-}
 
 }  // namespace vireska::e2e

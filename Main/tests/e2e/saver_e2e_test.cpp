@@ -158,13 +158,16 @@ TEST_F(SaverTest, EveryKeyEndsTheSaverWhenEverItComesAfterTheWindowAppears) {
     EXPECT_EQ(unheard, std::vector<DWORD>{}) << "keys this many milliseconds after the window appeared went unheard";
 }
 
-// Waits until a clock second has just begun, so that a few posted events fall in one second.
-void StartOfASecond() {
+// Waits until a clock second later than the present one has just begun, so
+// that a few posted events fall in one second, and none before in it.
+void StartOfALaterSecond() {
     SYSTEMTIME t;
+    GetLocalTime(&t);
+    const WORD present = t.wSecond;
     do {
         Sleep(2);
         GetLocalTime(&t);
-    } while (t.wMilliseconds > 100);
+    } while (t.wSecond == present || t.wMilliseconds > 100);
 }
 
 // Keys are typed for real (they go where the keyboard focus is); pointer
@@ -198,8 +201,7 @@ TEST_F(SaverTest, KeysButtonsAndTheFourthPointerEventInASecondCloseAndStoreThePo
         HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
         ASSERT_NE(w, nullptr) << c.name;
         ASSERT_TRUE(WaitForForeground(w, 10000)) << c.name << ": the keyboard is the saver's";
-        PumpFor(1200);  // the pointer event of the first showing lies in an earlier second
-        StartOfASecond();
+        StartOfALaterSecond();  // the pointer's last event lies in an earlier second
         if (!c.keys.empty()) PressKeys(c.keys);
         // Each move somewhere else, unless the pointer stands still.
         const bool still = std::string(c.name).find("stands") != std::string::npos;
@@ -345,7 +347,7 @@ TEST_F(SaverTest, AResumedRunShowsExactlyWhatTheRenderToolDraws) {
     HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(WaitForForeground(w, 10000));
-    PumpFor(3000);  // some steps
+    ASSERT_TRUE(WaitForScreenChanges(5, 15000)) << "some steps";
     const Screen shot = CaptureScreen();
     PressKeys({'X'});
     ASSERT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0));
@@ -461,10 +463,10 @@ TEST_F(MonitorTest, EachModeShowsItsRosettesOnTheMonitorsAndThePointerThereEndsT
         ExpectCovered(saver, w, others, name.c_str(), drawn);
         ASSERT_TRUE(WaitForForeground(w, 10000)) << name;
 
+        ASSERT_TRUE(WaitForScreenChanges(5, 15000, desk.All)) << name << ": some steps";
         const RECT& last = others.back();
         SetCursorPos((last.left + last.right) / 2, (last.top + last.bottom) / 2);
-        PumpFor(1200);  // the pointer's arrival lies in an earlier second
-        StartOfASecond();
+        StartOfALaterSecond();  // the pointer's last event lies in an earlier second
         const Screen shot = CaptureArea(desk.All);
         if (mode == 0)
             MovePointer(4, 3);
@@ -534,8 +536,7 @@ TEST_F(MonitorTest, TheWindowsFollowTheDeskAndMovesThatNobodyMadeDoNotCount) {
     ASSERT_TRUE(WaitForForeground(w, 10000));
     const RECT& last = others.back();
     SetCursorPos((last.left + last.right) / 2, (last.top + last.bottom) / 2);
-    PumpFor(1200);  // the pointer's arrival lies in an earlier second
-    StartOfASecond();
+    StartOfALaterSecond();  // the pointer's last event lies in an earlier second
     const UINT changes[] = {WM_DISPLAYCHANGE, WM_SETTINGCHANGE, kDpiChanged, WM_DISPLAYCHANGE, WM_SETTINGCHANGE, kDpiChanged};
     for (UINT change : changes) {
         for (HWND v : VisibleWindowsOf(saver.Id())) SetWindowPos(v, nullptr, 10, 10, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -1158,14 +1159,9 @@ int HoldParentWindow(const char* handleFile) {
     return 0;
 }
 
-namespace vireska::e2e {
-int HoldCover(const std::string& kind, const RECT& r);  // pause_e2e_test.cpp
-}
-
 int main(int argc, char** argv) {
     if (argc >= 3 && std::string(argv[1]) == "--parent-window") return HoldParentWindow(argv[2]);
-    if (argc >= 7 && std::string(argv[1]) == "--cover")
-        return vireska::e2e::HoldCover(argv[2], RECT{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])});
+    if (const std::optional<int> covered = vireska::e2e::RunAsCover(argc, argv)) return *covered;
     if (argc >= 3 && std::string(argv[1]) == "--record") {
         if (FILE* f = std::fopen(argv[2], "wb")) {
             std::fputs(GetCommandLineA(), f);

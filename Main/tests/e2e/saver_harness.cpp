@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -270,6 +271,21 @@ bool WaitForDrawing(size_t lit, DWORD ms) {
     return WaitUntil([&] { return ShowsDrawing(CaptureScreen(), lit); }, ms);
 }
 
+bool WaitForScreenChanges(int changes, DWORD ms, const RECT& area) {
+    std::vector<uint32_t> last = CaptureArea(area).Pixels;
+    return WaitUntil(
+        [&] {
+            std::vector<uint32_t> now = CaptureArea(area).Pixels;
+            if (now != last) --changes, last = std::move(now);
+            return changes <= 0;
+        },
+        ms);
+}
+
+bool WaitForScreenChanges(int changes, DWORD ms) {
+    return WaitForScreenChanges(changes, ms, RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+}
+
 Screen CaptureArea(const RECT& area) {
     Screen s;
     s.Width = area.right - area.left;
@@ -463,16 +479,43 @@ void MovePointerTo(int x, int y) {
     SendInput(1, &in, sizeof(INPUT));
 }
 
-void PumpFor(DWORD ms) {
-    const DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (ms) Sleep(5);
-    } while (GetTickCount() - start < ms);
+constexpr char kCoverClass[] = "VireskaTestCover";
+constexpr char kCoverTitle[] = "a window of another program";
+
+Cover::Cover(const char* kind, const RECT& r) {
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    const std::string args = std::string("--cover ") + kind + " " + std::to_string(r.left) + " " +
+                             std::to_string(r.top) + " " + std::to_string(r.right) + " " + std::to_string(r.bottom);
+    Process = std::make_unique<SaverProcess>(args, self);
+}
+
+bool Cover::Shows() const { return !VisibleWindowsOf(Process->Id()).empty(); }
+
+std::optional<int> RunAsCover(int argc, char** argv) {
+    if (argc < 7 || std::string(argv[1]) != "--cover") return std::nullopt;
+    const std::string kind = argv[2];
+    const RECT r{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])};
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = kind == "taskbar" ? "Shell_TrayWnd" : kCoverClass;
+    RegisterClassA(&wc);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    HWND cover;
+    if (kind == "maximized") {
+        cover = CreateWindowExA(0, wc.lpszClassName, kCoverTitle, WS_OVERLAPPEDWINDOW, r.left, r.top, w / 2, h / 2,
+                                nullptr, nullptr, wc.hInstance, nullptr);
+        ShowWindow(cover, SW_MAXIMIZE);
+    } else {
+        cover = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, kCoverTitle, WS_POPUP | WS_VISIBLE, r.left, r.top, w,
+                                h, nullptr, nullptr, wc.hInstance, nullptr);
+    }
+    if (!cover) return 1;
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    return 0;
 }
 
 }  // namespace vireska::e2e

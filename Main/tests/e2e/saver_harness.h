@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "pump.h"
+
 namespace vireska::e2e {
 
 // The names by which the program's windows are found, as other programs and
@@ -76,20 +78,8 @@ private:
     DWORD ProcessId = 0;
 };
 
-// Pumps this thread's messages for `ms`.
-void PumpFor(DWORD ms);
-
-// Looks at `ready` until it holds or `ms` pass, pumping this thread's
-// messages between looks; whether it held.
-template <typename Ready>
-bool WaitUntil(Ready ready, DWORD ms) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        if (ready()) return true;
-        if (GetTickCount() - start >= ms) return false;
-        PumpFor(20);
-    }
-}
+using test::PumpFor;
+using test::WaitUntil;
 
 // Polls until `find` gives a window or `ms` pass.
 HWND WaitForWindow(const char* cls, const char* title, DWORD ms);
@@ -164,6 +154,10 @@ Screen CaptureScreen();
 bool ShowsDrawing(const Screen& s, size_t lit);
 // Polls the primary screen until it shows the saver's drawing.
 bool WaitForDrawing(size_t lit, DWORD ms);
+// Polls the primary screen (or `area` of the virtual screen) until its
+// picture has changed `changes` times (each step of the drawing changes it).
+bool WaitForScreenChanges(int changes, DWORD ms);
+bool WaitForScreenChanges(int changes, DWORD ms, const RECT& area);
 // Any area of the virtual screen (all monitors), in screen coordinates.
 Screen CaptureArea(const RECT& area);
 
@@ -221,6 +215,24 @@ private:
     void MakeRoom();
     static LRESULT CALLBACK TreeProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 };
+
+// A window of another process over a part of the screen, until the cover
+// goes: the test program started again as "--cover KIND L T R B" (which its
+// main hands to RunAsCover). KIND "popup" is a topmost window of that
+// rectangle, "maximized" a window maximized on the monitor at that place,
+// "taskbar" one of the shell's taskbar's class over that rectangle.
+class Cover {
+public:
+    Cover(const char* kind, const RECT& r);
+    // Whether its window shows.
+    bool Shows() const;
+
+private:
+    std::unique_ptr<SaverProcess> Process;  // killed when the cover goes
+};
+// The cover's program: with "--cover KIND L T R B" on the command line it
+// shows that window until it is ended, and gives the exit code; otherwise nothing.
+std::optional<int> RunAsCover(int argc, char** argv);
 
 // The saver's host window ("ClVireskaPreview", "WndVireskaSaver") inside
 // `parent`, once it is shown (it is made hidden and then shown).
