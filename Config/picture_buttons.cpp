@@ -95,6 +95,26 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
+// The button's face and edge, with a black frame round it when it is the
+// default button or has the focus.
+void DrawButtonFrame(HDC dc, RECT frame, bool framed, bool pressed) {
+    FillRect(dc, &frame, GetSysColorBrush(COLOR_BTNFACE));
+    if (framed) {
+        FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        InflateRect(&frame, -1, -1);
+    }
+    DrawFrameControl(dc, &frame, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+}
+
+// The picture's pixels but its transparent colour, grey when disabled.
+void DrawPicture(HDC dc, const Picture& picture, int left, int top, bool disabled) {
+    for (int y = 0; y < picture.Size; ++y)
+        for (int x = 0; x < picture.Size; ++x) {
+            const COLORREF c = picture.Pixels[static_cast<size_t>(y) * picture.Size + x];
+            if (c != picture.Transparent) SetPixelV(dc, left + x, top + y, disabled ? Greyed(c) : c);
+        }
+}
+
 }  // namespace
 
 void MakePictureButton(HWND button, int bitmapId, PictureLayout layout, bool isDefault) {
@@ -125,14 +145,7 @@ bool DrawPictureButton(const DRAWITEMSTRUCT& item) {
     const bool focused = item.itemState & ODS_FOCUS;
     const bool disabled = item.itemState & ODS_DISABLED;
 
-    RECT frame = item.rcItem;
-    FillRect(dc, &frame, GetSysColorBrush(COLOR_BTNFACE));
-    if (state->Default || focused) {
-        FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        InflateRect(&frame, -1, -1);
-    }
-    DrawFrameControl(dc, &frame, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
-
+    DrawButtonFrame(dc, item.rcItem, state->Default || focused, pressed);
     char caption[64] = {};
     GetWindowTextA(item.hwndItem, caption, sizeof caption);
     HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(item.hwndItem, WM_GETFONT, 0, 0)));
@@ -153,13 +166,7 @@ bool DrawPictureButton(const DRAWITEMSTRUCT& item) {
     textX += shift;
     const int pictureY = item.rcItem.top + (height - size) / 2 + shift;
 
-    if (picture) {
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) {
-                const COLORREF c = picture->Pixels[static_cast<size_t>(y) * size + x];
-                if (c != picture->Transparent) SetPixelV(dc, pictureX + x, pictureY + y, disabled ? Greyed(c) : c);
-            }
-    }
+    if (picture) DrawPicture(dc, *picture, pictureX, pictureY, disabled);
     RECT text{textX, item.rcItem.top + shift, item.rcItem.right, item.rcItem.bottom + shift};
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));

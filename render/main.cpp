@@ -88,6 +88,45 @@ int FactoryPresetByNameOrNumber(const std::string& text) {
          " or a name, such as 'Alice in Wonderland'");
 }
 
+// "WxH", each at least 1, at most 2^28 pixels in all.
+void ParseSize(const std::string& v, Options& o) {
+    const size_t x = v.find_first_of("xX");
+    const auto w = x == std::string::npos ? std::nullopt : ParseInteger(v.substr(0, x), 1, 1 << 20);
+    const auto h = x == std::string::npos ? std::nullopt : ParseInteger(v.substr(x + 1), 1, 1 << 20);
+    if (!w || !h || v[0] == '+' || v[x + 1] == '+') Fail("--size needs WxH with whole numbers W, H >= 1, not '" + v + "'");
+    if (*w * *h > kMaxPixels) Fail("--size " + v + " is larger than 2^28 pixels");
+    o.width = static_cast<int32_t>(*w), o.height = static_cast<int32_t>(*h);
+}
+
+// X,Y,WxH: what one monitor of a desk shows of a rosette drawn across several.
+Rect ParsePart(const std::string& v) {
+    const size_t c1 = v.find(','), c2 = c1 == std::string::npos ? c1 : v.find(',', c1 + 1);
+    const size_t x = c2 == std::string::npos ? c2 : v.find_first_of("xX", c2);
+    std::optional<int64_t> px, py, pw, ph;
+    if (x != std::string::npos) {
+        px = ParseInteger(v.substr(0, c1), 0, 1 << 20), py = ParseInteger(v.substr(c1 + 1, c2 - c1 - 1), 0, 1 << 20);
+        pw = ParseInteger(v.substr(c2 + 1, x - c2 - 1), 1, 1 << 20), ph = ParseInteger(v.substr(x + 1), 1, 1 << 20);
+    }
+    if (!px || !py || !pw || !ph) Fail("--part needs X,Y,WxH with whole numbers X, Y >= 0 and W, H >= 1, not '" + v + "'");
+    return Rect{static_cast<int32_t>(*px), static_cast<int32_t>(*py), static_cast<int32_t>(*px + *pw),
+                static_cast<int32_t>(*py + *ph)};
+}
+
+// Options that contradict each other, or ask for nothing.
+void CheckOptions(const Options& o) {
+    if (!o.png && !o.trace && !o.settings) Fail("nothing to write: give --png FILE and/or --trace FILE, or --settings");
+    if (o.ini && o.preset) Fail("--ini and --preset both name the settings: give one of them");
+    if (o.part && !o.png) Fail("--part goes with --png");
+    if (o.part && (o.part->Right > o.width || o.part->Bottom > o.height))
+        Fail("--part reaches beyond the picture of --size " + std::to_string(o.width) + "x" + std::to_string(o.height));
+}
+
+// The options that end the tool at once.
+void ListPresetsAndExit() {
+    for (int i = 0; i < kFactoryPresetCount; ++i) std::printf("%d %s\n", i, kFactoryPresets[i].Name);
+    std::exit(std::fflush(stdout) == 0 ? 0 : 2);
+}
+
 Options ParseArguments(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -106,41 +145,20 @@ Options ParseArguments(int argc, char** argv) {
             if (!n) Fail("--start needs a 32-bit integer, not '" + v + "'");
             o.start = static_cast<int32_t>(*n);
         } else if (arg == "--size") {
-            const std::string v = value();
-            const size_t x = v.find_first_of("xX");
-            const auto w = x == std::string::npos ? std::nullopt : ParseInteger(v.substr(0, x), 1, 1 << 20);
-            const auto h = x == std::string::npos ? std::nullopt : ParseInteger(v.substr(x + 1), 1, 1 << 20);
-            if (!w || !h || v[0] == '+' || v[x + 1] == '+')
-                Fail("--size needs WxH with whole numbers W, H >= 1, not '" + v + "'");
-            if (*w * *h > kMaxPixels) Fail("--size " + v + " is larger than 2^28 pixels");
-            o.width = static_cast<int32_t>(*w), o.height = static_cast<int32_t>(*h);
+            ParseSize(value(), o);
         } else if (arg == "--steps") {
             const std::string v = value();
             const auto k = ParseInteger(v, 0, INT64_C(1) << 40);
             if (!k) Fail("--steps needs a whole number >= 0, not '" + v + "'");
             o.steps = *k;
-        } else if (arg == "--png") {
-            o.png = value();
+        } else if (arg == "--png" || arg == "--trace") {
+            (arg == "--png" ? o.png : o.trace) = value();
         } else if (arg == "--part") {
-            // X,Y,WxH: what one monitor of a desk shows of a rosette drawn across several.
-            const std::string v = value();
-            const size_t c1 = v.find(','), c2 = c1 == std::string::npos ? c1 : v.find(',', c1 + 1);
-            const size_t x = c2 == std::string::npos ? c2 : v.find_first_of("xX", c2);
-            std::optional<int64_t> px, py, pw, ph;
-            if (x != std::string::npos) {
-                px = ParseInteger(v.substr(0, c1), 0, 1 << 20), py = ParseInteger(v.substr(c1 + 1, c2 - c1 - 1), 0, 1 << 20);
-                pw = ParseInteger(v.substr(c2 + 1, x - c2 - 1), 1, 1 << 20), ph = ParseInteger(v.substr(x + 1), 1, 1 << 20);
-            }
-            if (!px || !py || !pw || !ph) Fail("--part needs X,Y,WxH with whole numbers X, Y >= 0 and W, H >= 1, not '" + v + "'");
-            o.part = Rect{static_cast<int32_t>(*px), static_cast<int32_t>(*py), static_cast<int32_t>(*px + *pw),
-                          static_cast<int32_t>(*py + *ph)};
-        } else if (arg == "--trace") {
-            o.trace = value();
+            o.part = ParsePart(value());
         } else if (arg == "--settings") {
             o.settings = true;
         } else if (arg == "--list-presets") {
-            for (int i = 0; i < kFactoryPresetCount; ++i) std::printf("%d %s\n", i, kFactoryPresets[i].Name);
-            std::exit(std::fflush(stdout) == 0 ? 0 : 2);
+            ListPresetsAndExit();
         } else if (arg == "--help" || arg == "-h") {
             std::printf("%s\n", kUsage);
             std::exit(0);
@@ -148,11 +166,7 @@ Options ParseArguments(int argc, char** argv) {
             Fail("unknown option '" + arg + "' (" + kUsage + ")");
         }
     }
-    if (!o.png && !o.trace && !o.settings) Fail("nothing to write: give --png FILE and/or --trace FILE, or --settings");
-    if (o.ini && o.preset) Fail("--ini and --preset both name the settings: give one of them");
-    if (o.part && !o.png) Fail("--part goes with --png");
-    if (o.part && (o.part->Right > o.width || o.part->Bottom > o.height))
-        Fail("--part reaches beyond the picture of --size " + std::to_string(o.width) + "x" + std::to_string(o.height));
+    CheckOptions(o);
     return o;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 
 namespace vireska {
 
@@ -60,55 +61,57 @@ std::string WideToAnsi(const std::u16string& wide) {
     return out;
 }
 
+namespace {
+
+// The code point of the sequence that `lead` begins, its continuation bytes
+// taken from `utf8` at `i` onward; nothing where the sequence is not whole
+// (`i` then stands after the bytes that belong to the replaced sequence), and
+// `cutOff` where the text ends before it does.
+std::optional<uint32_t> TakeSequence(const std::string& utf8, size_t& i, unsigned char lead, bool& cutOff) {
+    // Continuation bytes after the lead, and the range its first one must lie in
+    // (no overlong forms, no surrogates, nothing beyond U+10FFFF).
+    size_t more = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) more = 1;
+    else if (lead >= 0xE0 && lead <= 0xEF) more = 2, lo = lead == 0xE0 ? 0xA0 : 0x80, hi = lead == 0xED ? 0x9F : 0xBF;
+    else if (lead >= 0xF0 && lead <= 0xF4) more = 3, lo = lead == 0xF0 ? 0x90 : 0x80, hi = lead == 0xF4 ? 0x8F : 0xBF;
+    if (more == 0) return std::nullopt;
+    // A sequence cut off by the end of the text is one replacement, whatever it holds.
+    cutOff = utf8.size() - i < more;
+    if (cutOff) return std::nullopt;
+    // Each continuation byte is taken before its value is judged, so a byte
+    // of 0x80 to 0xBF that makes the value overlong, a surrogate or too
+    // large is part of the replaced sequence.
+    uint32_t cp = lead & (0x3F >> more);
+    for (size_t k = 0; k < more; ++k, lo = 0x80, hi = 0xBF) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80 || c > 0xBF) return std::nullopt;
+        cp = (cp << 6) | (c & 0x3F);
+        ++i;
+        if (c < lo || c > hi) return std::nullopt;
+    }
+    return cp;
+}
+
+}  // namespace
+
 std::u16string Utf8ToWide(const std::string& utf8) {
     std::u16string out;
     out.reserve(utf8.size());
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(utf8[i]); };
     size_t i = 0;
     while (i < utf8.size()) {
-        const unsigned char lead = byte(i++);
+        const auto lead = static_cast<unsigned char>(utf8[i++]);
         if (lead < 0x80) {
             out += lead;
             continue;
         }
-        // Continuation bytes after the lead, and the range its first one must lie in
-        // (no overlong forms, no surrogates, nothing beyond U+10FFFF).
-        size_t more = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) more = 1;
-        else if (lead >= 0xE0 && lead <= 0xEF) more = 2, lo = lead == 0xE0 ? 0xA0 : 0x80, hi = lead == 0xED ? 0x9F : 0xBF;
-        else if (lead >= 0xF0 && lead <= 0xF4) more = 3, lo = lead == 0xF0 ? 0x90 : 0x80, hi = lead == 0xF4 ? 0x8F : 0xBF;
-        if (more == 0) {
-            out += u'\xFFFD';
-            continue;
-        }
-        // A sequence cut off by the end of the text is one replacement, whatever it holds.
-        if (utf8.size() - i < more) {
-            out += u'\xFFFD';
-            break;
-        }
-        // Each continuation byte is taken before its value is judged, so a byte
-        // of 0x80 to 0xBF that makes the value overlong, a surrogate or too
-        // large is part of the replaced sequence.
-        uint32_t cp = lead & (0x3F >> more);
-        bool whole = true;
-        for (size_t k = 0; k < more; ++k, lo = 0x80, hi = 0xBF) {
-            const unsigned char c = byte(i);
-            if (c < 0x80 || c > 0xBF) {
-                whole = false;
-                break;
-            }
-            cp = (cp << 6) | (c & 0x3F);
-            ++i;
-            if (c < lo || c > hi) {
-                whole = false;
-                break;
-            }
-        }
-        if (whole)
-            PutUnits(out, cp);
+        bool cutOff = false;
+        const std::optional<uint32_t> cp = TakeSequence(utf8, i, lead, cutOff);
+        if (cp)
+            PutUnits(out, *cp);
         else
             out += u'\xFFFD';
+        if (cutOff) break;
     }
     return out;
 }
