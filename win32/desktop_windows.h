@@ -1,4 +1,5 @@
-// Where the animated wallpaper lives in the desktop's window tree.
+// Where the animated wallpaper lives in the desktop's window tree. The
+// shell's window classes are named here and nowhere else.
 //
 // The desktop is the top-level window "Progman" holding the view
 // "SHELLDLL_DefView", whose first child is the list of icons. Sent the
@@ -19,6 +20,11 @@ namespace vireska {
 
 // The desktop's list of icons, or 0 when the desktop has none of these windows.
 HWND DesktopIconList();
+// Calls `visit` with `context` for each window that a wallpaper may live in:
+// every top-level "WorkerW", each "WorkerW" in "Progman", then the icon list.
+void EnumWallpaperPlaces(void (*visit)(HWND place, LPARAM context), LPARAM context);
+// Whether `w` is one of the shell's own windows of the desktop or a taskbar.
+bool IsShellWindow(HWND w);
 // The window for the wallpaper: asks the shell to make room behind the icons
 // (0x052C, answered within a second or not at all), then the "WorkerW" behind
 // the icons for the tree at hand, else the icon list; 0 without a desktop.
