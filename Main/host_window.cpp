@@ -108,7 +108,7 @@ void CheckCovered(Host& h) {
 // A repaint clears, at the next step, the whole area of each rosette that
 // it touches; the others keep their pictures. What no rosette covers is
 // black at once.
-LRESULT Paint(Host& h) {
+LRESULT Paint(Host& h, WPARAM wp, LPARAM lp) {
     HRGN dirty = CreateRectRgn(0, 0, 0, 0);
     if (GetUpdateRgn(h.Window, dirty, FALSE) > NULLREGION)
         for (const DeskViews::View& v : h.Views.Views())
@@ -118,7 +118,7 @@ LRESULT Paint(Host& h) {
                 }))
                 h.Runner.SetRepaintRect(v.Canvas.get(), v.Plan.Area);
     DeleteObject(dirty);
-    if (h.ShowsAll) return DefWindowProcA(h.Window, WM_PAINT, 0, 0);
+    if (h.ShowsAll) return DefWindowProcA(h.Window, WM_PAINT, wp, lp);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(h.Window, &ps);
     for (const DeskViews::View& v : h.Views.Views())
@@ -152,7 +152,7 @@ LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (h->Use == HostUse::Wallpaper && h->Drawing.Take(msg, wp, lp)) return TRUE;
         break;
     case WM_PAINT:
-        return Paint(*h);
+        return Paint(*h, wp, lp);
     case WM_DESK_CHANGED:
         // Handed on by the application window: followed before it returns.
         if (h->Following && DeskChanged(*h)) Follow(*h);
