@@ -21,15 +21,17 @@ enum class HostEnd {
 };
 
 // Returns when the host window has been closed or destroyed, or its parent
-// is gone (or the window could not be made). A wallpaper's desktop is
-// repainted as it goes. The host follows its parent's size and, for a
-// wallpaper, the monitors, as the desk changes; `applicationWindow` (if any)
-// tells it of such changes at once, and of the display, energy saving and
-// the session. A wallpaper pauses while nobody can see it (see
-// drawing_pauses.h) and goes on from the same step. `toldPauses` (if given)
-// keeps the reasons that the system told of (PauseReason) beyond the host's
-// run: a session stays locked while the shell restarts.
-HostEnd RunHostWindow(HWND parentWindow, PatternSettings& settings, HostUse use, HWND applicationWindow = nullptr,
+// is gone (or the window could not be made); a wallpaper's window is
+// destroyed then, and its desktop repainted. The host draws the rosettes of `rosettes` (the caller's:
+// they go when the host ends, the counter goes on) in the mode of its
+// settings. It follows its parent's size and, for a wallpaper, the
+// monitors, as the desk changes; `applicationWindow` (if any) tells it of
+// such changes at once, and of the display, energy saving and the session.
+// A wallpaper pauses while nobody can see it (see drawing_pauses.h) and goes
+// on from the same step. `toldPauses` (if given) keeps the reasons that the
+// system told of (PauseReason) beyond the host's run: a session stays locked
+// while the shell restarts.
+HostEnd RunHostWindow(HWND parentWindow, StepRunner& rosettes, HostUse use, HWND applicationWindow = nullptr,
                       unsigned* toldPauses = nullptr);
 
 }  // namespace vireska

@@ -1,19 +1,10 @@
 #include "password.h"
 
-#include <string>
+#include "system_library.h"
 
 namespace vireska {
 
 namespace {
-
-// The library's full path in the system directory.
-std::string SystemLibrary(const char* name) {
-    char dir[MAX_PATH + 1] = {};
-    const UINT n = GetSystemDirectoryA(dir, sizeof(dir));
-    std::string path = (n > 0 && n < sizeof(dir)) ? std::string(dir, n) : std::string();
-    if (!path.empty() && path.back() != '\\') path += '\\';
-    return path + name;
-}
 
 // "ScreenSaveUsePassword" under HKEY_CURRENT_USER\Control Panel\desktop as a
 // 32-bit integer; a missing key or value, or another type, counts as 0.
@@ -46,11 +37,10 @@ bool VerifyPassword(HWND saverWindow) {
     if (!IsWindows95Family() || !PasswordInUse()) return true;
     ShowCursor(TRUE);
     bool mayClose = true;
-    if (HMODULE lib = LoadLibraryA(SystemLibrary("PASSWORD.CPL").c_str())) {
+    {
+        const SystemLibrary library("PASSWORD.CPL");
         using VerifyFn = BOOL(WINAPI*)(HWND);
-        if (auto verify = reinterpret_cast<VerifyFn>(reinterpret_cast<void*>(GetProcAddress(lib, "VerifyScreenSavePwd"))))
-            mayClose = verify(saverWindow) != FALSE;
-        FreeLibrary(lib);
+        if (const auto verify = library.Entry<VerifyFn>("VerifyScreenSavePwd")) mayClose = verify(saverWindow) != FALSE;
     }
     ShowCursor(FALSE);
     return mayClose;
@@ -58,12 +48,9 @@ bool VerifyPassword(HWND saverWindow) {
 
 void ChangePassword(HWND parent) {
     if (!IsWindows95Family()) return;
-    HMODULE lib = LoadLibraryA(SystemLibrary("MPR.DLL").c_str());
-    if (!lib) return;
+    const SystemLibrary library("MPR.DLL");
     using ChangeFn = DWORD(WINAPI*)(LPCSTR, HWND, DWORD, LPVOID);
-    if (auto change = reinterpret_cast<ChangeFn>(reinterpret_cast<void*>(GetProcAddress(lib, "PwdChangePasswordA"))))
-        change("SCRSAVE", parent, 0, nullptr);
-    FreeLibrary(lib);
+    if (const auto change = library.Entry<ChangeFn>("PwdChangePasswordA")) change("SCRSAVE", parent, 0, nullptr);
 }
 
 }  // namespace vireska

@@ -24,9 +24,9 @@ namespace {
 
 constexpr char kInstanceMutex[] = "SingleInstanceVireskascrMutex";
 
-// The drawing parameters and drawing state of this process: filled once at
-// start-up and never read from the file again. It lives as long as the
-// process, so no window or thread outlives it.
+// The drawing parameters of this process: filled once at start-up and never
+// read from the file again. It lives as long as the process; each role's
+// drawing starts from it and keeps its own state.
 PatternSettings ThePatternSettings;
 
 HWND ToWindow(int32_t handle) { return reinterpret_cast<HWND>(static_cast<intptr_t>(handle)); }
@@ -41,7 +41,7 @@ void RunMessageLoop() {
 
 // Only one full-screen saver: the mutex covers the look-up and the creation of
 // the window, so a second start that got past the title check finds it.
-void RunFullScreen(HWND appWindow, HWND callerWindow, PatternSettings& settings, const std::string& iniPath) {
+void RunFullScreen(HWND appWindow, HWND callerWindow, const PatternSettings& settings, const std::string& iniPath) {
     HANDLE mutex = CreateMutexA(nullptr, FALSE, kInstanceMutex);
     const DWORD wait = mutex ? WaitForSingleObject(mutex, 10000) : WAIT_FAILED;
     auto release = [&] {
@@ -59,10 +59,11 @@ void RunFullScreen(HWND appWindow, HWND callerWindow, PatternSettings& settings,
             return;
         }
     }
-    HWND saver = CreateSaverWindow(appWindow, settings, [iniPath](int32_t step) {
+    FullScreenSaver fullScreen(settings, [iniPath](int32_t step) {
         OpenSettingsFile file(iniPath, OpenSettingsFile::Use::Write);
         WriteResumePosition(file.Service(), file.Path(), step);
     });
+    HWND saver = fullScreen.Create(appWindow);
     release();
     if (!saver) return;
     SetMainForm(appWindow, saver);
@@ -80,11 +81,11 @@ int Run() {
 
     const std::string programFile = ProgramFilePath();
     const std::string iniPath = SettingsPath(WindowsDirectory(), programFile, ".INI");
-    PatternSettings& settings = ThePatternSettings;
     {
         OpenSettingsFile file(iniPath, OpenSettingsFile::Use::Read);
-        settings = ReadIniSet(file.Service(), file.Path(), TimeOfDayMs());
+        ThePatternSettings = ReadIniSet(file.Service(), file.Path(), TimeOfDayMs());
     }
+    const PatternSettings& settings = ThePatternSettings;
 
     if (FindWindowA(nullptr, kSaverTitle)) return 0;
     HWND appWindow = CreateApplicationWindow(ApplicationTitle(programFile));
@@ -96,9 +97,11 @@ int Run() {
     case RunMode::Hosted:
         // The shell is asked for its place behind the icons only now that this start draws.
         if (role.OnDesktop) {
-            RunWallpaper(appWindow, settings);
+            StepRunner rosettes(settings);
+            RunWallpaper(appWindow, rosettes);
         } else if (parentWindow) {
-            RunHostWindow(parentWindow, settings, HostUse::Preview, appWindow);
+            StepRunner rosettes(settings);
+            RunHostWindow(parentWindow, rosettes, HostUse::Preview, appWindow);
         }
         break;
     case RunMode::PasswordChange:

@@ -1,43 +1,38 @@
 #include "saver_window.h"
 
-#include <memory>
-
 #include "application_window.h"
 #include "desk_monitors.h"
 #include "drawing_pauses.h"
-#include "gdi_canvas.h"
 #include "password.h"
 #include "saver_desk.h"
-#include "saver_thread.h"
+#include "window_messages.h"
 #include "window_names.h"
 
 namespace vireska {
 
-namespace {
-
+// The saver window's state; the window reaches it through GWLP_USERDATA.
 struct SaverForm {
-    PatternSettings* Settings = nullptr;
+    SaverForm(const PatternSettings& settings, StorePosition store) : Runner(settings), Store(std::move(store)) {}
+
+    StepRunner Runner;  // the drawing's state; its counter is the resume position
     StorePosition Store;
-    std::unique_ptr<GdiCanvas> Canvas;
-    std::shared_ptr<TSaverThread> Thread;
+    SaverDesk Desk;
+    // The drawing thread, which waits while the display is off; there from
+    // the moment the drawing began until it stops.
+    std::unique_ptr<PausableDrawing> Drawing;
+    unsigned Told = 0;  // what the system told of the display
     PointerCounter Pointer;
     POINT LastPointer{};  // where the pointer was last seen, on the screen
     bool SystemTaken = false;  // the screen-saver flag set and the pointer hidden
-    // The drawing waits while the display is off.
-    std::unique_ptr<PauseNotifications> Notifications;
-    unsigned Pauses = 0;
     bool Verifying = false;  // the password is being asked for
     bool RawKeys = false;    // keys come as raw input too (see HearEveryKey)
     bool Stopped = false;    // the drawing has stopped for good: the saver closes
     bool AskedEarly = false;  // asked to close before the drawing began
 };
 
-// Posted to the saver window when it was asked to close while it was being
-// shown: the request is taken up once the window stands.
-constexpr UINT WM_CLOSE_REQUEST = WM_APP + 30;
+namespace {
 
-// The process has one saver window, and this is its state.
-SaverForm TheForm;
+SaverForm* FormOf(HWND hwnd) { return reinterpret_cast<SaverForm*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
 
 void ScreenSaverRunning(bool running) {
     UINT previous = 0;
@@ -83,11 +78,9 @@ void StopDrawing(HWND hwnd, SaverForm& form) {
     form.Stopped = true;
     if (form.RawKeys) HearEveryKey(hwnd, false);
     form.RawKeys = false;
-    form.Notifications.reset();
-    if (form.Thread) {
-        ForgetRosettes();
-        form.Thread->Terminate();
-        form.Thread.reset();
+    if (form.Drawing) {
+        form.Desk.ForgetRosettes();
+        form.Drawing.reset();
     }
     GiveSystemBack(form);
 }
@@ -95,9 +88,9 @@ void StopDrawing(HWND hwnd, SaverForm& form) {
 // The screen goes back to the user first; storing the position may then
 // wait for another process of the program to finish with the settings file.
 void CloseSaver(HWND hwnd, SaverForm& form) {
-    const int32_t position = form.Settings->StepCounter;
+    const int32_t position = form.Runner.Counter();
     StopDrawing(hwnd, form);
-    RemoveMonitorWindows();
+    form.Desk.RemoveMonitorWindows();
     ShowWindow(hwnd, SW_HIDE);
     if (form.Store) form.Store(position);
     DestroyWindow(hwnd);
@@ -105,7 +98,7 @@ void CloseSaver(HWND hwnd, SaverForm& form) {
 
 void CloseRequest(HWND hwnd, SaverForm& form) {
     if (form.Stopped || form.Verifying) return;  // already closing, or asking
-    if (!form.Thread) {
+    if (!form.Drawing) {
         // A key while the window is being shown (on a desk of several
         // monitors, while its windows there are being placed).
         form.AskedEarly = true;
@@ -127,27 +120,17 @@ bool KeyGoesDown(LPARAM lp) {
 }
 
 // The saver window on the primary monitor, a window on every other one, and
-// the rosettes that the setting asks for on them.
-void PlaceOnDesk(HWND hwnd, SaverForm& form, StepRunner& runner) {
-    PlaceSaverDesk(hwnd, form.Canvas.get(), CurrentMonitors(), &runner, form.Settings->Monitors);
-}
-
+// the rosettes that the setting asks for on them; then the drawing thread,
+// which the display's state pauses.
 void FormShow(HWND hwnd, SaverForm& form) {
-    if (form.Thread) return;
-    form.Thread = TSaverThread::Create(*form.Settings, [&](StepRunner& runner) { PlaceOnDesk(hwnd, form, runner); });
-    if (form.Settings->FineDelay == 0) form.Thread->SetPriority(THREAD_PRIORITY_HIGHEST);
-    form.Notifications = std::make_unique<PauseNotifications>(hwnd, false, form.Pauses);
+    if (form.Drawing) return;
+    auto drawing = std::make_unique<PausableDrawing>(PausableDrawing::Role::FullScreen, form.Told);
+    form.Desk.Follow(hwnd, CurrentMonitors(), form.Runner);
+    drawing->Start(form.Runner);
+    if (form.Runner.Settings().FineDelay == 0) drawing->SetPriority(THREAD_PRIORITY_HIGHEST);
+    form.Drawing = std::move(drawing);
+    form.Drawing->Listen(hwnd);
     if (form.AskedEarly) PostMessageA(hwnd, WM_CLOSE_REQUEST, 0, 0);
-}
-
-// The display went off or came back: nobody sees the saver meanwhile, and it
-// goes on from the same step. (It never asks to keep the display on.)
-void DisplayState(SaverForm& form) {
-    if (!form.Thread) return;
-    if (form.Pauses & kPauseDisplayOff)
-        form.Thread->Pause();
-    else
-        form.Thread->Resume();
 }
 
 // A pointer move counts only where the pointer really moved: the system
@@ -160,17 +143,95 @@ bool PointerMoved(HWND hwnd, SaverForm& form, LPARAM lp) {
     return true;
 }
 
-LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    SaverForm* form = &TheForm;
+// Keys, buttons and pointer movement; whether `msg` was one that is answered
+// here, with its result in `result`.
+bool TakeInput(HWND hwnd, SaverForm& form, UINT msg, WPARAM, LPARAM lp, LRESULT& result) {
+    result = 0;
+    switch (msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        // Any key, Alt and F10 included; nothing gets its usual effect.
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+        CloseRequest(hwnd, form);
+        return true;
+    case WM_INPUT:
+        if (KeyGoesDown(lp)) CloseRequest(hwnd, form);
+        return false;  // the default handling frees the input
+    case WM_MOUSEMOVE:
+        if (PointerMoved(hwnd, form, lp) && form.Pointer.Event(SecondOfDay())) CloseRequest(hwnd, form);
+        return true;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_XBUTTONUP:
+        if (form.Pointer.Event(SecondOfDay())) CloseRequest(hwnd, form);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Monitors came or went, or changed their resolution, scale or work area:
+// the windows and the rosettes follow, from the same counter.
+LRESULT FollowDesk(HWND hwnd, SaverForm& form, UINT msg, WPARAM wp, LPARAM lp) {
+    if (form.Drawing) form.Desk.Follow(hwnd, CurrentMonitors(), form.Runner);
+    // The windows cover the monitors, whatever size a new scale suggests.
+    if (msg == WM_DPICHANGED) return 0;
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+// The window's life: made, closed (by the user, from outside, by the end of
+// the session) and destroyed; whether `msg` was one of these answered here,
+// with its result in `result`.
+bool TakeLife(HWND hwnd, SaverForm& form, UINT msg, WPARAM wp, LRESULT& result) {
+    result = 0;
     switch (msg) {
     case WM_CREATE:
-        TakeSystem(*form);
-        form->Canvas = std::make_unique<GdiCanvas>(GetDC(hwnd));
-        GetCursorPos(&form->LastPointer);
-        return 0;
+        TakeSystem(form);
+        GetCursorPos(&form.LastPointer);
+        return true;
     case WM_CLOSE_REQUEST:
-        CloseRequest(hwnd, *form);
-        return 0;
+        CloseRequest(hwnd, form);
+        return true;
+    case WM_QUERYENDSESSION:
+        result = TRUE;
+        return true;
+    case WM_ENDSESSION:
+        // Log-off, restart, shut-down: the saver ends as on a key, and its
+        // position is kept for the next run.
+        if (wp && form.Drawing) CloseSaver(hwnd, form);
+        return true;
+    case WM_CLOSE:
+        // Closed from outside: stop, but store nothing.
+        StopDrawing(hwnd, form);
+        DestroyWindow(hwnd);
+        return true;
+    case WM_DESTROY:
+        StopDrawing(hwnd, form);
+        form.Desk.RemoveMonitorWindows();
+        PostQuitMessage(0);
+        return true;
+    case WM_NCDESTROY:
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        return false;
+    default:
+        return false;
+    }
+}
+
+LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE)
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<const CREATESTRUCTA*>(lp)->lpCreateParams));
+    SaverForm* form = FormOf(hwnd);
+    if (!form) return DefWindowProcA(hwnd, msg, wp, lp);
+    LRESULT result = 0;
+    if (TakeInput(hwnd, *form, msg, wp, lp, result) || TakeLife(hwnd, *form, msg, wp, result)) return result;
+    if (IsDeskChange(msg, wp)) return FollowDesk(hwnd, *form, msg, wp, lp);
+    switch (msg) {
     case WM_SHOWWINDOW:
         if (wp) FormShow(hwnd, *form);
         break;
@@ -179,67 +240,20 @@ LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
-        Repainted(hwnd, ps.rcPaint);
+        form->Desk.Repainted(hwnd, ps.rcPaint);
         EndPaint(hwnd, &ps);
         return 0;
     }
     case WM_POWERBROADCAST:
-        if (UpdatePauses(msg, wp, lp, form->Pauses)) {
-            DisplayState(*form);
-            return TRUE;
-        }
+        // The display went off or came back: nobody sees the saver
+        // meanwhile, and it goes on from the same step. (It never asks to
+        // keep the display on.)
+        if (form->Drawing && form->Drawing->Take(msg, wp, lp)) return TRUE;
         break;
-    case WM_QUERYENDSESSION:
-        return TRUE;
-    case WM_ENDSESSION:
-        // Log-off, restart, shut-down: the saver ends as on a key, and its
-        // position is kept for the next run.
-        if (wp && form->Thread) CloseSaver(hwnd, *form);
-        return 0;
     case WM_SETCURSOR:
         SetCursor(nullptr);  // no pointer over the saver
         return TRUE;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        // Any key, Alt and F10 included; nothing gets its usual effect.
-        CloseRequest(hwnd, *form);
-        return 0;
-    case WM_INPUT:
-        if (KeyGoesDown(lp)) CloseRequest(hwnd, *form);
-        break;  // the default handling frees the input
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_XBUTTONDOWN:
-        CloseRequest(hwnd, *form);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (PointerMoved(hwnd, *form, lp) && form->Pointer.Event(SecondOfDay())) CloseRequest(hwnd, *form);
-        return 0;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-    case WM_MBUTTONUP:
-    case WM_XBUTTONUP:
-        if (form->Pointer.Event(SecondOfDay())) CloseRequest(hwnd, *form);
-        return 0;
-    case WM_CLOSE:
-        // Closed from outside: stop, but store nothing.
-        StopDrawing(hwnd, *form);
-        DestroyWindow(hwnd);
-        return 0;
-    case WM_DESTROY:
-        StopDrawing(hwnd, *form);
-        RemoveMonitorWindows();
-        form->Canvas.reset();
-        PostQuitMessage(0);
-        return 0;
     default:
-        // Monitors came or went, or changed their resolution, scale or work
-        // area: the windows and the rosettes follow, from the same counter.
-        if (!IsDeskChange(msg, wp)) break;
-        if (form->Thread) PlaceOnDesk(hwnd, *form, form->Thread->Rosettes());
-        // The windows cover the monitors, whatever size a new scale suggests.
-        if (msg == 0x02E0 /* WM_DPICHANGED */) return 0;
         break;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
@@ -254,7 +268,14 @@ bool PointerCounter::Event(int32_t second) {
     return MoveCount > 3;
 }
 
-HWND CreateSaverWindow(HWND owner, PatternSettings& settings, StorePosition store) {
+FullScreenSaver::FullScreenSaver(const PatternSettings& settings, StorePosition store)
+    : Form(std::make_unique<SaverForm>(settings, std::move(store))) {}
+
+FullScreenSaver::~FullScreenSaver() {
+    if (Window && IsWindow(Window) && FormOf(Window) == Form.get()) DestroyWindow(Window);
+}
+
+HWND FullScreenSaver::Create(HWND owner) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA wc{};
     wc.style = CS_OWNDC;
@@ -264,11 +285,10 @@ HWND CreateSaverWindow(HWND owner, PatternSettings& settings, StorePosition stor
     wc.lpszClassName = kSaverClass;
     RegisterClassA(&wc);
 
-    TheForm.Settings = &settings;
-    TheForm.Store = std::move(store);
-    TheForm.RawKeys = owner && !IsWindows95Family() && HearEveryKey(owner, true);
-    return CreateWindowExA(WS_EX_TOPMOST, kSaverClass, kSaverTitle, WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                           GetSystemMetrics(SM_CYSCREEN), owner, nullptr, instance, nullptr);
+    Form->RawKeys = owner && !IsWindows95Family() && HearEveryKey(owner, true);
+    Window = CreateWindowExA(WS_EX_TOPMOST, kSaverClass, kSaverTitle, WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                             GetSystemMetrics(SM_CYSCREEN), owner, nullptr, instance, Form.get());
+    return Window;
 }
 
 }  // namespace vireska

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "pattern.h"
 
@@ -14,9 +15,27 @@ namespace vireska {
 // Stores the resume position ("continueat") when the saver closes by itself.
 using StorePosition = std::function<void(int32_t stepCounter)>;
 
-// Creates the window (owned by `owner`), with its system window made before
-// it returns; shown, it starts drawing. Returns 0 on failure.
-HWND CreateSaverWindow(HWND owner, PatternSettings& settings, StorePosition store);
+struct SaverForm;
+
+// The full-screen saver: its window, and what the window reaches through
+// itself (the drawing, its desk, the state of its input). It outlives the
+// window, whose message loop ends when the window goes.
+class FullScreenSaver {
+public:
+    // Draws as `settings` say, from their counter on.
+    FullScreenSaver(const PatternSettings& settings, StorePosition store);
+    ~FullScreenSaver();
+    FullScreenSaver(const FullScreenSaver&) = delete;
+    FullScreenSaver& operator=(const FullScreenSaver&) = delete;
+
+    // Creates the window (owned by `owner`), with its system window made
+    // before it returns; shown, it starts drawing. Returns 0 on failure.
+    HWND Create(HWND owner);
+
+private:
+    std::unique_ptr<SaverForm> Form;
+    HWND Window = nullptr;
+};
 
 // Four pointer events within one clock second end the saver.
 class PointerCounter {

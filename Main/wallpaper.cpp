@@ -13,17 +13,19 @@ namespace {
 constexpr UINT kNewDesktopWaitMs = 60000;
 constexpr UINT kDesktopLookMs = 500;
 
-// The desktop of a shell that started since `shellsBefore` shells had, within
-// a minute of the call, or 0. A starting shell may make its desktop a moment
-// after it says so: once it has said so, the desktop is looked for at once
-// and then twice a second.
-HWND WaitForNewDesktop(unsigned shellsBefore) {
+// The desktop of a shell that started since `shellsBefore` shells had told
+// `applicationWindow`, within a minute of the call, or 0. A starting shell
+// may make its desktop a moment after it says so: once it has said so, the
+// desktop is looked for at once and then twice a second.
+HWND WaitForNewDesktop(HWND applicationWindow, unsigned shellsBefore) {
     const DWORD start = GetTickCount();
     const UINT_PTR look = SetTimer(nullptr, 0, kDesktopLookMs, nullptr);
     HWND desktop = nullptr;
     MSG msg;
     for (;;) {
-        if (ShellStarts() != shellsBefore && (desktop = WallpaperParent()) != nullptr) break;
+        if (ShellStarts(applicationWindow) != shellsBefore && (desktop = WallpaperParent()) != nullptr) break;
+        // Woken by the look's timer, and by WM_SHELL_STARTED as soon as a
+        // shell has told the application window.
         if (GetTickCount() - start >= kNewDesktopWaitMs || GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
         DispatchMessageA(&msg);
     }
@@ -33,20 +35,16 @@ HWND WaitForNewDesktop(unsigned shellsBefore) {
 
 }  // namespace
 
-void RunWallpaper(HWND applicationWindow, PatternSettings& settings) {
-    const PatternSettings configured = settings;  // as read: a new desktop's rosettes start from it
+void RunWallpaper(HWND applicationWindow, StepRunner& rosettes) {
     // The system tells of a change of the session only once it happened: a
     // lock before the shell restarted still holds after it.
     unsigned told = 0;
     HWND desktop = WallpaperParent();
     while (desktop) {
-        const unsigned shells = ShellStarts();
-        if (RunHostWindow(desktop, settings, HostUse::Wallpaper, applicationWindow, &told) != HostEnd::ParentGone)
+        const unsigned shells = ShellStarts(applicationWindow);
+        if (RunHostWindow(desktop, rosettes, HostUse::Wallpaper, applicationWindow, &told) != HostEnd::ParentGone)
             break;
-        const int32_t at = settings.StepCounter;
-        settings = configured;
-        settings.StepCounter = at;
-        desktop = WaitForNewDesktop(shells);
+        desktop = WaitForNewDesktop(applicationWindow, shells);
     }
 }
 

@@ -10,10 +10,12 @@ namespace vireska {
 
 // Runs the wallpaper on the desktop there is now, and again on each desktop
 // of a shell that starts after the last one's desktop went, until it is
-// closed ("Terminate"), or no desktop comes within a minute. What the system
-// told of the session (locked, nobody connected) and of the display and
-// energy saving holds on across the restarts. `applicationWindow` receives
-// the system's notifications and hands them on.
-void RunWallpaper(HWND applicationWindow, PatternSettings& settings);
+// closed ("Terminate"), or no desktop comes within a minute. Each desktop
+// shows the rosettes of `rosettes` anew, from its counter where the last
+// desktop left it. What the system told of the session (locked, nobody
+// connected) and of the display and energy saving holds on across the
+// restarts. `applicationWindow` receives the system's notifications and
+// hands them on.
+void RunWallpaper(HWND applicationWindow, StepRunner& rosettes);
 
 }  // namespace vireska

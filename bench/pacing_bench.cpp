@@ -75,10 +75,10 @@ int main(int argc, char** argv) {
     const double directTime = elapsed();
 
     // The paced saver: the drawing thread asks, the main thread draws.
-    PatternSettings paced = Settings();
+    StepRunner paced(Settings(), &canvas, area);
     const double cpu0 = MainThreadCpu();
     QueryPerformanceCounter(&t0);
-    auto thread = TSaverThread::Create(paced, &canvas, area);
+    auto thread = TSaverThread::Create(paced);
     thread->SetPriority(THREAD_PRIORITY_HIGHEST);
     while (elapsed() < seconds) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT | QS_SENDMESSAGE);
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     thread->Terminate();
     const double pacedTime = elapsed();
     const double mainShare = (MainThreadCpu() - cpu0) / pacedTime;
-    const long pacedSteps = paced.StepCounter - 100000;
+    const long pacedSteps = paced.Counter() - 100000;
     thread.reset();
 
     const double directRate = directSteps / directTime, pacedRate = pacedSteps / pacedTime;
@@ -100,15 +100,15 @@ int main(int argc, char** argv) {
     // draws the same steps with Sleep for the pause.
     std::printf("msDelay  at most  paced saver  with Sleep\n");
     for (int32_t ms : {5, 10, 20, 50}) {
-        PatternSettings timed = Settings(ms);
+        StepRunner timed(Settings(ms), &canvas, area);
         QueryPerformanceCounter(&t0);
-        auto pacer = TSaverThread::Create(timed, &canvas, area);
+        auto pacer = TSaverThread::Create(timed);
         while (elapsed() < seconds) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT | QS_SENDMESSAGE);
             test::PumpMessages();
         }
         pacer->Terminate();
-        const double timedRate = (timed.StepCounter - 100000) / elapsed();
+        const double timedRate = (timed.Counter() - 100000) / elapsed();
         pacer.reset();
         PatternSettings slept = Settings(ms);
         StepRunner sleptRunner(slept, &canvas, area);
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
             test::PumpMessages();
             Sleep(static_cast<DWORD>(ms));
         }
-        const double sleptRate = (slept.StepCounter - 100000) / elapsed();
+        const double sleptRate = (sleptRunner.Counter() - 100000) / elapsed();
         std::printf("%7d  %7.0f  %11.0f  %10.0f\n", ms, 1000.0 / ms, timedRate, sleptRate);
     }
     DestroyWindow(hwnd);
@@ -128,24 +128,23 @@ int main(int argc, char** argv) {
     // A window on every monitor and a rosette of its size in each, as the saver's "every monitor".
     std::vector<HWND> windows;
     std::vector<std::unique_ptr<GdiCanvas>> canvases;
-    PatternSettings every = Settings(5);
+    StepRunner every(Settings(5));
     QueryPerformanceCounter(&t0);
-    auto pacer = TSaverThread::Create(every, [&](StepRunner& runner) {
-        for (const Rect& m : desk.Rects) {
-            const int32_t mw = m.Right - m.Left, mh = m.Bottom - m.Top;
-            windows.push_back(CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "bench", WS_POPUP | WS_VISIBLE, m.Left,
-                                              m.Top, mw, mh, nullptr, nullptr, wc.hInstance, nullptr));
-            canvases.push_back(std::make_unique<GdiCanvas>(GetDC(windows.back())));
-            runner.AddRosette(mw, mh, {{canvases.back().get(), Rect{0, 0, mw, mh}}});
-        }
-    });
+    for (const Rect& m : desk.Rects) {
+        const int32_t mw = m.Right - m.Left, mh = m.Bottom - m.Top;
+        windows.push_back(CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "bench", WS_POPUP | WS_VISIBLE, m.Left,
+                                          m.Top, mw, mh, nullptr, nullptr, wc.hInstance, nullptr));
+        canvases.push_back(std::make_unique<GdiCanvas>(GetDC(windows.back())));
+        every.AddRosette(mw, mh, {{canvases.back().get(), Rect{0, 0, mw, mh}}});
+    }
+    auto pacer = TSaverThread::Create(every);
     while (elapsed() < seconds) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT | QS_SENDMESSAGE);
         test::PumpMessages();
     }
     pacer->Terminate();
-    const double everyRate = (every.StepCounter - 100000) / elapsed();
-    pacer->Rosettes().ClearRosettes();
+    const double everyRate = (every.Counter() - 100000) / elapsed();
+    every.ClearRosettes();
     pacer.reset();
     std::printf("msDelay 5 with a rosette on each of %zu monitors:", desk.Rects.size());
     for (const Rect& m : desk.Rects) std::printf(" %dx%d", m.Right - m.Left, m.Bottom - m.Top);

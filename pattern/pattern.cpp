@@ -65,6 +65,20 @@ void Pass(const PatternSettings& ps, const LineSlot& slot, float sigma, int32_t 
     });
 }
 
+// The ring's head moves on to the slot of the new line set; the tail is the
+// slot after it, the oldest line set, which this step erases.
+void AdvanceRing(PatternSettings& ps, RosetteState& st) {
+    int32_t& head = ps.RingHead;
+    head = Add32(head, 1);
+    if (head > ps.LineCount) head = 1;
+    st.RingTail = head + 1;
+    if (st.RingTail > ps.LineCount) st.RingTail = 1;
+    // The ring has 800 slots; the reader limits LineCount to 800, and a
+    // record filled by other code must still not index past the ring.
+    if (head > kRingSlots) head = 1;
+    if (st.RingTail > kRingSlots) st.RingTail = 1;
+}
+
 }  // namespace
 
 int32_t RandomStart(uint32_t seed) {
@@ -135,17 +149,8 @@ void malen(PatternSettings& ps, RosetteState& st, Canvas& canvas, int32_t width,
     const int32_t s = ps.AutoLength == 1 ? Round32(std::sin(Per(n, 1000.0L)) * 1.9L) : 0;
     st.LengthSwing = s;
 
-    int32_t& head = ps.RingHead;
-    head = Add32(head, 1);
-    if (head > ps.LineCount) head = 1;
-    st.RingTail = head + 1;
-    if (st.RingTail > ps.LineCount) st.RingTail = 1;
-    // The ring has 800 slots; the reader limits LineCount to 800, and a
-    // record filled by other code must still not index past the ring.
-    if (head > kRingSlots) head = 1;
-    if (st.RingTail > kRingSlots) st.RingTail = 1;
-
-    LineSlot& slot = st.LineRing[head];
+    AdvanceRing(ps, st);
+    LineSlot& slot = st.LineRing[ps.RingHead];
     slot.Radius = Round32(std::fabs(std::sin(Per(n, 100.0L))) *
                           (static_cast<long double>(cy) * static_cast<long double>(ps.ZoomFactor)));
     const int32_t absS = s < 0 ? -s : s;
@@ -188,9 +193,9 @@ void FanOutCanvas::FillBlack(const Rect& r) {
     for (Canvas* t : Targets) t->FillBlack(r);
 }
 
-StepRunner::StepRunner(PatternSettings& ps) : Settings(ps), Configured(ps) {}
+StepRunner::StepRunner(const PatternSettings& settings) : Configured(settings), StepCounter(settings.StepCounter) {}
 
-StepRunner::StepRunner(PatternSettings& ps, Canvas* canvas, const Rect& area) : StepRunner(ps) {
+StepRunner::StepRunner(const PatternSettings& settings, Canvas* canvas, const Rect& area) : StepRunner(settings) {
     const int32_t w = Sub32(area.Right, area.Left), h = Sub32(area.Bottom, area.Top);
     AddRosette(w, h, {View{canvas, Rect{0, 0, w, h}}});
 }
@@ -266,13 +271,9 @@ void StepRunner::Repaint(Rosette& r) {
     }
 }
 
-void StepRunner::ScrRepaint() {
-    for (auto& r : Rosettes) Repaint(*r);
-}
-
 void StepRunner::AStep() {
     if (!HasCanvas()) return;
-    const int32_t before = Settings.StepCounter;
+    const int32_t before = StepCounter;
     int32_t after = before;
     // With several rosettes, the first one's sines and cosines serve the others.
     StepTrig* trig = Rosettes.size() > 1 ? &Trig : nullptr;
@@ -288,16 +289,7 @@ void StepRunner::AStep() {
         r->Own.FirstStep = false;
         after = r->Own.StepCounter;
     }
-    Settings.StepCounter = after;
-    Settings.FirstStep = false;
-    // The record shows the first rosette's drawing state: with one rosette,
-    // the scaled length and the ring head are its own, as they always were.
-    for (const auto& r : Rosettes) {
-        if (!r->Target) continue;
-        Settings.LineLength = r->Own.LineLength;
-        Settings.RingHead = r->Own.RingHead;
-        break;
-    }
+    StepCounter = after;
 }
 
 }  // namespace vireska

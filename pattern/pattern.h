@@ -21,8 +21,10 @@ constexpr int32_t kRingSlots = 800;
 // the loop never ends), and long before that a step takes seconds.
 constexpr int32_t kMostCorners = 1900;
 
-// Drawing parameters and drawing state of one process, as DerivePattern
-// makes them.
+// Drawing parameters of one process, and the drawing state they start
+// from, as DerivePattern makes them. The drawing goes on in a StepRunner,
+// which keeps its own state (the counter, and each rosette's scaled length
+// and ring): nothing is written back here.
 struct PatternSettings {
     int32_t FineDelay = 0;     // busy-wait passes after a step, only while SleepMs is 0
     int32_t SleepMs = 0;       // pause after each step
@@ -137,9 +139,11 @@ private:
 };
 
 // The platform-free half of the drawing thread: the rosettes it draws, all
-// from the one step counter of the process's PatternSettings, each on the
-// canvases that show it, and what each canvas has to clear at the next step.
-// With one rosette on one canvas it is the single drawing of a window.
+// from one step counter, each on the canvases that show it, and what each
+// canvas has to clear at the next step. With one rosette on one canvas it is
+// the single drawing of a window. It keeps the drawing's whole state: the
+// settings it was made with are its own copy, and every rosette starts from
+// them.
 class StepRunner {
 public:
     // A canvas that shows a rosette, or a part of it: `Area` is that part in
@@ -156,10 +160,21 @@ public:
         std::vector<View> Views;
     };
 
-    // No rosette yet: AddRosette adds them.
-    explicit StepRunner(PatternSettings& ps);
+    // No rosette yet: AddRosette or LayOut adds them. The counter starts at
+    // the settings' StepCounter.
+    explicit StepRunner(const PatternSettings& settings);
     // One rosette of the area's size on one canvas; the area's top-left is 0, 0.
-    StepRunner(PatternSettings& ps, Canvas* canvas, const Rect& area);
+    StepRunner(const PatternSettings& settings, Canvas* canvas, const Rect& area);
+
+    // The settings the runner was made with.
+    const PatternSettings& Settings() const { return Configured; }
+    // The counter of the last step drawn (before the first step, the start):
+    // where a later run resumes.
+    int32_t Counter() const { return StepCounter; }
+    // What rosette `index` draws with now (its line length scaled to its
+    // height, its ring head, whether its first step is still to come); the
+    // counter is the runner's.
+    const PatternSettings& RosetteDrawing(size_t index) const { return Rosettes.at(index)->Own; }
 
     // A rosette of `width` x `height` that `views` show. It starts as the
     // settings did when the runner was made (its ring empty, its line length
@@ -177,7 +192,6 @@ public:
     void Forget(const Canvas* target);
     // The rosettes go; the counter stays.
     void ClearRosettes();
-    int RosetteCount() const { return static_cast<int>(Rosettes.size()); }
 
     // The area to fill black at the next step, in the rosette's coordinates,
     // on the view whose canvas is `target`.
@@ -185,10 +199,8 @@ public:
     // Whether any rosette has a canvas to draw on.
     bool HasCanvas() const;
 
-    // Fills every pending repaint area black and clears it.
-    void ScrRepaint();
     // For each rosette: its views' repaint areas, then malen; the counter
-    // goes on by one; then FirstStep is cleared.
+    // goes on by one; then the rosette's FirstStep is cleared.
     void AStep();
 
 private:
@@ -204,8 +216,8 @@ private:
     std::unique_ptr<Rosette> MakeRosette(int32_t width, int32_t height, std::vector<View> views) const;
     void Repaint(Rosette& r);
 
-    PatternSettings& Settings;
-    PatternSettings Configured;  // as the settings were when the runner was made
+    const PatternSettings Configured;  // every rosette starts from these
+    int32_t StepCounter;
     std::vector<std::unique_ptr<Rosette>> Rosettes;
     StepTrig Trig;  // shared by the rosettes of a step
 };

@@ -1,10 +1,14 @@
 #include "application_window.h"
 
+#include "window_messages.h"
+
 namespace vireska {
 
 namespace {
 
 constexpr char kAppWindowClass[] = "VireskaApplication";
+// The window's own bytes: how many shells have started.
+constexpr int kShellStartsOffset = 0;
 
 HWND MainFormOf(HWND applicationWindow) {
     return reinterpret_cast<HWND>(GetWindowLongPtrA(applicationWindow, GWLP_USERDATA));
@@ -15,7 +19,6 @@ UINT TaskbarCreated() {
     static const UINT message = RegisterWindowMessageA("TaskbarCreated");
     return message;
 }
-unsigned TheShellStarts = 0;  // the application window's thread only
 
 LRESULT CALLBACK ApplicationWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     HWND form = MainFormOf(hwnd);
@@ -25,10 +28,10 @@ LRESULT CALLBACK ApplicationWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
     // Raw input (the saver's keys) is the main form's; its data lives as long as the call.
     if (msg == WM_INPUT && form) SendMessageA(form, msg, wp, lp);
     // A power notification's setting lives as long as the call: handed on at once.
-    if ((msg == WM_POWERBROADCAST || msg == 0x02B1 /* WM_WTSSESSION_CHANGE */) && childForm)
-        return SendMessageA(form, msg, wp, lp);
+    if ((msg == WM_POWERBROADCAST || msg == WM_WTSSESSION_CHANGE) && childForm) return SendMessageA(form, msg, wp, lp);
     if (msg == TaskbarCreated() && msg != 0) {
-        ++TheShellStarts;
+        SetWindowLongPtrA(hwnd, kShellStartsOffset, GetWindowLongPtrA(hwnd, kShellStartsOffset) + 1);
+        // The announcement is sent, which a wait in GetMessage serves without returning.
         PostMessageA(hwnd, WM_SHELL_STARTED, 0, 0);
     }
     if (msg == WM_SETFOCUS) {
@@ -49,6 +52,7 @@ HWND CreateApplicationWindow(const std::string& title) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA wc{};
     wc.lpfnWndProc = ApplicationWindowProc;
+    wc.cbWndExtra = sizeof(LONG_PTR);
     wc.hInstance = instance;
     wc.lpszClassName = kAppWindowClass;
     RegisterClassA(&wc);
@@ -57,12 +61,11 @@ HWND CreateApplicationWindow(const std::string& title) {
                            instance, nullptr);
 }
 
-unsigned ShellStarts() { return TheShellStarts; }
+unsigned ShellStarts(HWND applicationWindow) {
+    return applicationWindow ? static_cast<unsigned>(GetWindowLongPtrA(applicationWindow, kShellStartsOffset)) : 0;
+}
 
 bool IsDeskChange(UINT msg, WPARAM wp) {
-#ifndef WM_DPICHANGED
-    constexpr UINT WM_DPICHANGED = 0x02E0;
-#endif
     return msg == WM_DISPLAYCHANGE || msg == WM_DPICHANGED || (msg == WM_SETTINGCHANGE && wp == SPI_SETWORKAREA);
 }
 

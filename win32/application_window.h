@@ -14,22 +14,20 @@ HWND CreateApplicationWindow(const std::string& title);
 // The window that activation and focus go on to (0 for none).
 void SetMainForm(HWND applicationWindow, HWND form);
 
-// What a main form that is a child window (the wallpaper's host) is sent
-// when the desk changes: the system tells only top-level windows, such as
-// the application window, of new monitors, resolutions, scales and work
-// areas. The form has followed the change when the system's message returns.
-constexpr UINT WM_DESK_CHANGED = WM_APP + 20;
+// The system tells only top-level windows, such as the application window,
+// of new monitors, resolutions, scales and work areas: a main form that is
+// a child window (the wallpaper's host) is sent WM_DESK_CHANGED at once, and
+// has followed the change when the system's message returns.
 // Whether `msg` tells a top-level window that the desk changed.
 bool IsDeskChange(UINT msg, WPARAM wp);
 // The power and session notifications that the system sends the application
 // window go on to a main form that is a child window, as they come; raw
 // input goes on to the main form, whatever it is.
 
-// Posted to the application window when a shell has started ("TaskbarCreated"
-// reached it): a desktop may be there again.
-constexpr UINT WM_SHELL_STARTED = WM_APP + 21;
-// How many shells have announced their start to the application window so
-// far: the next shell may start before a wallpaper has seen its desktop go.
-unsigned ShellStarts();
+// How many shells have announced their start ("TaskbarCreated") to
+// `applicationWindow` so far: the next shell may start before a wallpaper
+// has seen its desktop go. Each announcement also posts WM_SHELL_STARTED to
+// the application window, which wakes a thread that waits for messages.
+unsigned ShellStarts(HWND applicationWindow);
 
 }  // namespace vireska

@@ -1,22 +1,12 @@
 // The desk as the system reports it: its monitors, each a rectangle on the
-// virtual screen, and which of them is the primary one.
+// virtual screen, and which of them is the primary one; and the platform's
+// rectangles as the plan of the desk has them.
 #pragma once
 #include <windows.h>
 
-#include <vector>
-
-#include "canvas.h"
+#include "desk.h"
 
 namespace vireska {
-
-struct DeskMonitors {
-    std::vector<Rect> Rects;  // in the system's order
-    int Primary = 0;
-    friend bool operator==(const DeskMonitors& a, const DeskMonitors& b) {
-        return a.Primary == b.Primary && a.Rects == b.Rects;
-    }
-    friend bool operator!=(const DeskMonitors& a, const DeskMonitors& b) { return !(a == b); }
-};
 
 // The monitors there are now; with none reported, the primary screen.
 DeskMonitors CurrentMonitors();

@@ -1,23 +1,32 @@
 #include "desktop_windows.h"
 
+#include "window_messages.h"
+
 namespace vireska {
 
 namespace {
 
-// The shell's message that makes room for a window behind the icons.
-constexpr UINT kMakeRoomBehindIcons = 0x052C;
+// The shell's window classes.
+constexpr char kDesktopClass[] = "Progman";
+constexpr char kWorkerClass[] = "WorkerW";
+constexpr char kViewClass[] = "SHELLDLL_DefView";
+constexpr char kTaskbarClass[] = "Shell_TrayWnd";
+constexpr char kSecondaryTaskbarClass[] = "Shell_SecondaryTrayWnd";
+
 constexpr UINT kShellAnswerMs = 1000;
 
 bool HasClass(HWND w, const char* name) {
-    char cls[32] = {};
+    char cls[32] = {};  // longer than any of the shell's classes
     GetClassNameA(w, cls, sizeof cls);
     return lstrcmpA(cls, name) == 0;
 }
 
-HWND ViewIn(HWND parent) { return FindWindowExA(parent, nullptr, "SHELLDLL_DefView", nullptr); }
+HWND ShellDesktop() { return FindWindowA(kDesktopClass, nullptr); }
+
+HWND ViewIn(HWND parent) { return FindWindowExA(parent, nullptr, kViewClass, nullptr); }
 
 BOOL CALLBACK FindViewHolder(HWND top, LPARAM found) {
-    if (!HasClass(top, "WorkerW") || !ViewIn(top)) return TRUE;
+    if (!HasClass(top, kWorkerClass) || !ViewIn(top)) return TRUE;
     *reinterpret_cast<HWND*>(found) = top;
     return FALSE;
 }
@@ -31,27 +40,27 @@ HWND ViewHolder() {
 
 // The "WorkerW" behind the icons in the tree as it stands, or 0.
 HWND BehindIcons() {
-    HWND progman = FindWindowA("Progman", nullptr);
-    if (progman && ViewIn(progman)) return FindWindowExA(progman, nullptr, "WorkerW", nullptr);  // 24H2 on
+    HWND progman = ShellDesktop();
+    if (progman && ViewIn(progman)) return FindWindowExA(progman, nullptr, kWorkerClass, nullptr);  // 24H2 on
     HWND holder = ViewHolder();
     if (!holder) return nullptr;
     // Windows 10 and 11 before 24H2: the empty one right behind the holder.
     // (Walked in z-order rather than with FindWindowEx from the holder, which
     // Wine answers only for child windows.)
     HWND behind = GetWindow(holder, GW_HWNDNEXT);
-    while (behind && !HasClass(behind, "WorkerW")) behind = GetWindow(behind, GW_HWNDNEXT);
+    while (behind && !HasClass(behind, kWorkerClass)) behind = GetWindow(behind, GW_HWNDNEXT);
     return behind && !ViewIn(behind) ? behind : nullptr;
 }
 
 void AskForRoomBehindIcons(HWND progman, WPARAM wp, LPARAM lp) {
     DWORD_PTR result = 0;
-    SendMessageTimeoutA(progman, kMakeRoomBehindIcons, wp, lp, SMTO_NORMAL | SMTO_ABORTIFHUNG, kShellAnswerMs, &result);
+    SendMessageTimeoutA(progman, WM_MAKE_ROOM_BEHIND_ICONS, wp, lp, SMTO_NORMAL | SMTO_ABORTIFHUNG, kShellAnswerMs, &result);
 }
 
 }  // namespace
 
 HWND DesktopIconList() {
-    HWND progman = FindWindowA("Progman", nullptr);
+    HWND progman = ShellDesktop();
     HWND view = progman ? ViewIn(progman) : nullptr;
     if (!view) {
         HWND holder = ViewHolder();
@@ -61,7 +70,7 @@ HWND DesktopIconList() {
 }
 
 HWND WallpaperParent() {
-    if (HWND progman = FindWindowA("Progman", nullptr)) {
+    if (HWND progman = ShellDesktop()) {
         // The two forms of the message that programs send; shells answer either.
         AskForRoomBehindIcons(progman, 0xD, 0x1);
         if (HWND behind = BehindIcons()) return behind;
@@ -69,6 +78,38 @@ HWND WallpaperParent() {
     }
     if (HWND behind = BehindIcons()) return behind;
     return DesktopIconList();
+}
+
+namespace {
+
+struct PlaceVisit {
+    void (*Visit)(HWND, LPARAM);
+    LPARAM Context;
+};
+
+BOOL CALLBACK VisitTopLevelWorker(HWND top, LPARAM visit) {
+    const auto* v = reinterpret_cast<const PlaceVisit*>(visit);
+    if (HasClass(top, kWorkerClass)) v->Visit(top, v->Context);
+    return TRUE;
+}
+
+}  // namespace
+
+void EnumWallpaperPlaces(void (*visit)(HWND place, LPARAM context), LPARAM context) {
+    PlaceVisit v{visit, context};
+    EnumWindows(VisitTopLevelWorker, reinterpret_cast<LPARAM>(&v));
+    if (HWND progman = ShellDesktop())
+        for (HWND w = nullptr; (w = FindWindowExA(progman, w, kWorkerClass, nullptr)) != nullptr;) visit(w, context);
+    if (HWND icons = DesktopIconList()) visit(icons, context);
+}
+
+bool IsShellWindow(HWND w) {
+    static constexpr const char* kShellClasses[] = {kDesktopClass, kWorkerClass, kTaskbarClass, kSecondaryTaskbarClass};
+    char cls[32] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    for (const char* shell : kShellClasses)
+        if (lstrcmpA(cls, shell) == 0) return true;
+    return false;
 }
 
 }  // namespace vireska

@@ -1,8 +1,12 @@
 #include "drawing_pauses.h"
 
+#include <dwmapi.h>
+
 #include <cstddef>
 #include <cstring>
-#include <string>
+
+#include "desktop_windows.h"
+#include "window_messages.h"
 
 namespace vireska {
 
@@ -28,8 +32,7 @@ const PowerReason kPowerReasons[] = {
     {&kEnergySaverStatus, kPauseEnergySaver, [](DWORD v) { return v != 0; }, true},    // 0 off, 1 standard, 2 high savings
 };
 
-// The session notifications (wtsapi32.h) and what each says.
-constexpr UINT kSessionChange = 0x02B1;  // WM_WTSSESSION_CHANGE
+// The session notifications and what each says.
 struct SessionEvent {
     WPARAM Event;
     unsigned Reason;
@@ -38,13 +41,26 @@ struct SessionEvent {
 // A session taken over by Remote Desktop is disconnected from the console and
 // then connected remotely: one reason, "nobody is connected", follows both ways.
 constexpr SessionEvent kSessionEvents[] = {
-    {0x7 /* WTS_SESSION_LOCK */, kPauseSessionLocked, true},
-    {0x8 /* WTS_SESSION_UNLOCK */, kPauseSessionLocked, false},
-    {0x2 /* WTS_CONSOLE_DISCONNECT */, kPauseNobodyConnected, true},
-    {0x4 /* WTS_REMOTE_DISCONNECT */, kPauseNobodyConnected, true},
-    {0x1 /* WTS_CONSOLE_CONNECT */, kPauseNobodyConnected, false},
-    {0x3 /* WTS_REMOTE_CONNECT */, kPauseNobodyConnected, false},
+    {WTS_SESSION_LOCK, kPauseSessionLocked, true},
+    {WTS_SESSION_UNLOCK, kPauseSessionLocked, false},
+    {WTS_CONSOLE_DISCONNECT, kPauseNobodyConnected, true},
+    {WTS_REMOTE_DISCONNECT, kPauseNobodyConnected, true},
+    {WTS_CONSOLE_CONNECT, kPauseNobodyConnected, false},
+    {WTS_REMOTE_CONNECT, kPauseNobodyConnected, false},
 };
+
+// The reasons a role follows.
+unsigned ReasonsOf(PausableDrawing::Role role) {
+    switch (role) {
+    case PausableDrawing::Role::FullScreen:
+        return kPauseDisplayOff;
+    case PausableDrawing::Role::Wallpaper:
+        return ~0u;
+    case PausableDrawing::Role::Preview:
+        break;
+    }
+    return 0;
+}
 
 // The session's state as WTSQuerySessionInformationW gives it for
 // WTSSessionInfoEx (WTSINFOEXW of level 1), which the toolchain's headers lack.
@@ -66,63 +82,8 @@ void Mark(unsigned& reasons, unsigned reason, bool on) { reasons = on ? reasons 
 
 bool SameGuid(const GUID& a, const GUID& b) { return memcmp(&a, &b, sizeof a) == 0; }
 
-HMODULE SystemLibrary(const char* name) {
-    char dir[MAX_PATH] = {};
-    const UINT n = GetSystemDirectoryA(dir, sizeof dir);
-    if (n == 0 || n >= sizeof dir) return nullptr;
-    return LoadLibraryA((std::string(dir) + "\\" + name).c_str());
-}
-
-template <typename Fn>
-Fn Entry(HMODULE module, const char* name) {
-    return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
-
-bool IsShellWindow(HWND w) {
-    char cls[32] = {};
-    GetClassNameA(w, cls, sizeof cls);
-    for (const char* shell : {"Progman", "WorkerW", "Shell_TrayWnd", "Shell_SecondaryTrayWnd"})
-        if (lstrcmpA(cls, shell) == 0) return true;
-    return false;
-}
-
-// A window that is there but not shown: on another virtual desktop, or a suspended store app.
-bool Cloaked(HWND w) {
-    static HMODULE dwm = SystemLibrary("dwmapi.dll");
-    using Attribute = HRESULT(WINAPI*)(HWND, DWORD, void*, DWORD);
-    static const auto get = Entry<Attribute>(dwm, "DwmGetWindowAttribute");
-    DWORD cloaked = 0;
-    constexpr DWORD kCloaked = 14;  // DWMWA_CLOAKED
-    return get && SUCCEEDED(get(w, kCloaked, &cloaked, sizeof cloaked)) && cloaked;
-}
-
-struct Search {
-    const std::vector<RECT>* Monitors;
-    std::vector<bool> Hidden;
-    HWND Own;
-    DWORD Process;
-};
-
-BOOL CALLBACK Hide(HWND w, LPARAM p) {
-    auto* s = reinterpret_cast<Search*>(p);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (pid == s->Process || w == s->Own || !IsWindowVisible(w) || IsIconic(w) || IsShellWindow(w)) return TRUE;
-    if ((GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TRANSPARENT) || Cloaked(w)) return TRUE;
-    RECT r;
-    if (!GetWindowRect(w, &r)) return TRUE;
-    const bool zoomed = IsZoomed(w) != FALSE;
-    const HMONITOR on = MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST);
-    for (size_t i = 0; i < s->Monitors->size(); ++i) {
-        const RECT& m = (*s->Monitors)[i];
-        const bool covers = r.left <= m.left && r.top <= m.top && r.right >= m.right && r.bottom >= m.bottom;
-        if (covers || (zoomed && MonitorFromRect(&m, MONITOR_DEFAULTTONULL) == on)) s->Hidden[i] = true;
-    }
-    return TRUE;
-}
-
-}  // namespace
-
+// What the system's notification `msg` says of the reasons; true when it was
+// one, with `reasons` brought up to date.
 bool UpdatePauses(UINT msg, WPARAM wp, LPARAM lp, unsigned& reasons) {
     if (msg == WM_POWERBROADCAST && wp == PBT_POWERSETTINGCHANGE && lp) {
         const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lp);
@@ -135,7 +96,7 @@ bool UpdatePauses(UINT msg, WPARAM wp, LPARAM lp, unsigned& reasons) {
             }
         return false;
     }
-    if (msg == kSessionChange)
+    if (msg == WM_WTSSESSION_CHANGE)
         for (const SessionEvent& e : kSessionEvents)
             if (e.Event == wp) {
                 Mark(reasons, e.Reason, e.Holds);
@@ -144,17 +105,15 @@ bool UpdatePauses(UINT msg, WPARAM wp, LPARAM lp, unsigned& reasons) {
     return false;
 }
 
-namespace {
-
 // Whether the session is locked, and whether anybody is connected to it, as
 // the system knows them now: a wallpaper that starts (or starts again after
 // the shell restarted) is told of the session's changes only from then on.
 // What the system does not answer stays as `reasons` has it.
-void AskSession(HMODULE sessions, unsigned& reasons) {
+void AskSession(const SystemLibrary& sessions, unsigned& reasons) {
     using Query = BOOL(WINAPI*)(HANDLE, DWORD, int, LPWSTR*, DWORD*);
     using Free = void(WINAPI*)(void*);
-    const auto query = Entry<Query>(sessions, "WTSQuerySessionInformationW");
-    const auto release = Entry<Free>(sessions, "WTSFreeMemory");
+    const auto query = sessions.Entry<Query>("WTSQuerySessionInformationW");
+    const auto release = sessions.Entry<Free>("WTSFreeMemory");
     LPWSTR buffer = nullptr;
     DWORD bytes = 0;
     if (!query || !release || !query(nullptr /* this server */, static_cast<DWORD>(-1) /* this session */,
@@ -174,43 +133,152 @@ void AskSession(HMODULE sessions, unsigned& reasons) {
         Mark(reasons, kPauseSessionLocked, info.Data.SessionFlags == kLocked);
 }
 
+template <typename Fn>
+Fn User32Entry(const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), name)));
+}
+
 }  // namespace
 
-PauseNotifications::PauseNotifications(HWND window, bool wallpaper, unsigned& reasons) : Window(window) {
-    HMODULE user32 = GetModuleHandleA("user32.dll");
+PausableDrawing::PausableDrawing(Role role, unsigned& told) : Use(role), Told(told) {}
+
+void PausableDrawing::Listen(HWND window) {
+    if (Window || Use == Role::Preview) return;
+    Window = window;
+    const bool wallpaper = Use == Role::Wallpaper;
     using Register = void*(WINAPI*)(HANDLE, const GUID*, DWORD);
-    if (const auto registerSetting = Entry<Register>(user32, "RegisterPowerSettingNotification"))
+    if (const auto registerSetting = User32Entry<Register>("RegisterPowerSettingNotification"))
         for (const PowerReason& p : kPowerReasons)
             if (wallpaper || !p.WallpaperOnly)
                 Settings.push_back(registerSetting(window, p.Setting, DEVICE_NOTIFY_WINDOW_HANDLE));
     if (!wallpaper) return;
-    Sessions = SystemLibrary("wtsapi32.dll");
+    Sessions.emplace("wtsapi32.dll");
     using RegisterSession = BOOL(WINAPI*)(HWND, DWORD);
-    const auto registerSession = Entry<RegisterSession>(Sessions, "WTSRegisterSessionNotification");
+    const auto registerSession = Sessions->Entry<RegisterSession>("WTSRegisterSessionNotification");
     if (!registerSession || !registerSession(window, 0 /* this session */)) {
-        if (Sessions) FreeLibrary(Sessions);
-        Sessions = nullptr;
+        Sessions.reset();
         return;
     }
     // Asked once registered: a change in between is then told as well.
-    AskSession(Sessions, reasons);
+    AskSession(*Sessions, Told);
 }
 
-PauseNotifications::~PauseNotifications() {
+PausableDrawing::~PausableDrawing() { Stop(); }
+
+void PausableDrawing::Stop() {
+    if (Thread) Thread->Terminate();
+    Thread.reset();
     using Unregister = BOOL(WINAPI*)(void*);
-    const auto unregisterSetting = Entry<Unregister>(GetModuleHandleA("user32.dll"), "UnregisterPowerSettingNotification");
+    const auto unregisterSetting = User32Entry<Unregister>("UnregisterPowerSettingNotification");
     for (void* s : Settings)
         if (s && unregisterSetting) unregisterSetting(s);
+    Settings.clear();
     if (!Sessions) return;
     using UnregisterSession = BOOL(WINAPI*)(HWND);
-    if (const auto unregisterSession = Entry<UnregisterSession>(Sessions, "WTSUnRegisterSessionNotification"))
+    if (const auto unregisterSession = Sessions->Entry<UnregisterSession>("WTSUnRegisterSessionNotification"))
         unregisterSession(Window);
-    FreeLibrary(Sessions);
+    Sessions.reset();
 }
 
-bool HiddenByOthers(const std::vector<RECT>& monitors, HWND ownDesktop) {
+void PausableDrawing::Start(StepRunner& runner) {
+    if (Thread) Thread->Terminate();
+    Thread = TSaverThread::Create(runner, Paused());
+}
+
+void PausableDrawing::SetPriority(int priority) {
+    if (Thread) Thread->SetPriority(priority);
+}
+
+bool PausableDrawing::Paused() const {
+    return (Told & ReasonsOf(Use)) != 0 || Covered;
+}
+
+void PausableDrawing::Apply() {
+    if (!Thread) return;
+    if (Paused())
+        Thread->Pause();
+    else
+        Thread->Resume();
+}
+
+bool PausableDrawing::Take(UINT msg, WPARAM wp, LPARAM lp) {
+    if (!UpdatePauses(msg, wp, lp, Told)) return false;
+    Apply();
+    return true;
+}
+
+void PausableDrawing::SetCovered(bool covered) {
+    if (covered == Covered) return;
+    Covered = covered;
+    Apply();
+}
+
+namespace {
+
+// Windows of other programs changed: the thread that looks is told, once
+// per change (it looks once for a burst).
+void CALLBACK WindowsChanged(HWINEVENTHOOK, DWORD, HWND w, LONG object, LONG child, DWORD, DWORD) {
+    if (object != OBJID_WINDOW || child != CHILDID_SELF || !w) return;
+    PostThreadMessageA(GetCurrentThreadId(), WM_OTHER_WINDOWS_CHANGED, 0, 0);
+}
+
+using WindowAttribute = HRESULT(WINAPI*)(HWND, DWORD, void*, DWORD);  // DwmGetWindowAttribute
+
+// A window that is there but not shown: on another virtual desktop, or a suspended store app.
+bool Cloaked(WindowAttribute get, HWND w) {
+    DWORD cloaked = 0;
+    return get && SUCCEEDED(get(w, DWMWA_CLOAKED, &cloaked, sizeof cloaked)) && cloaked;
+}
+
+struct Search {
+    const std::vector<RECT>* Monitors;
+    std::vector<bool> Hidden;
+    HWND Own;
+    DWORD Process;
+    WindowAttribute GetAttribute;
+};
+
+BOOL CALLBACK Hide(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<Search*>(p);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == s->Process || w == s->Own || !IsWindowVisible(w) || IsIconic(w) || IsShellWindow(w)) return TRUE;
+    if ((GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TRANSPARENT) || Cloaked(s->GetAttribute, w)) return TRUE;
+    RECT r;
+    if (!GetWindowRect(w, &r)) return TRUE;
+    const bool zoomed = IsZoomed(w) != FALSE;
+    const HMONITOR on = MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST);
+    for (size_t i = 0; i < s->Monitors->size(); ++i) {
+        const RECT& m = (*s->Monitors)[i];
+        const bool covers = r.left <= m.left && r.top <= m.top && r.right >= m.right && r.bottom >= m.bottom;
+        if (covers || (zoomed && MonitorFromRect(&m, MONITOR_DEFAULTTONULL) == on)) s->Hidden[i] = true;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+// The window events that can change what hides the desktop; hooked out of
+// context, so they cost this process nothing while nothing happens.
+CoveringWindows::CoveringWindows() {
+    constexpr DWORD kRanges[][2] = {{EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND},
+                                    {EVENT_SYSTEM_MOVESIZEEND, EVENT_SYSTEM_MOVESIZEEND},
+                                    {EVENT_SYSTEM_MINIMIZESTART, EVENT_SYSTEM_MINIMIZEEND},
+                                    {EVENT_OBJECT_SHOW, EVENT_OBJECT_HIDE}};
+    for (const auto& r : kRanges)
+        if (HWINEVENTHOOK hook = SetWinEventHook(r[0], r[1], nullptr, WindowsChanged, 0, 0,
+                                                 WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS))
+            Hooks.push_back(hook);
+}
+
+CoveringWindows::~CoveringWindows() {
+    for (HWINEVENTHOOK hook : Hooks) UnhookWinEvent(hook);
+}
+
+bool CoveringWindows::HideAll(const std::vector<RECT>& monitors, HWND ownDesktop) const {
     if (monitors.empty()) return false;
-    Search s{&monitors, std::vector<bool>(monitors.size(), false), ownDesktop, GetCurrentProcessId()};
+    Search s{&monitors, std::vector<bool>(monitors.size(), false), ownDesktop, GetCurrentProcessId(),
+             Dwm.Entry<WindowAttribute>("DwmGetWindowAttribute")};
     EnumWindows(Hide, reinterpret_cast<LPARAM>(&s));
     for (bool hidden : s.Hidden)
         if (!hidden) return false;

@@ -7,7 +7,12 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
+#include <optional>
 #include <vector>
+
+#include "saver_thread.h"
+#include "system_library.h"
 
 namespace vireska {
 
@@ -20,33 +25,80 @@ enum PauseReason : unsigned {
     kPauseEnergySaver = 32,      // energy saver (Windows 11 24H2 on) saves energy
 };
 
-// What the system's notification `msg` says of the reasons; true when it was
-// one (WM_POWERBROADCAST with a display or energy-saving setting,
-// WM_WTSSESSION_CHANGE), with `reasons` brought up to date.
-bool UpdatePauses(UINT msg, WPARAM wp, LPARAM lp, unsigned& reasons);
-
-// The system tells `window` of the display's state, and for a wallpaper also
-// of energy saving and of the session, for as long as this object lives.
-// The system reports each power setting's state when it is registered for;
-// the session's, which it does not report, is asked for here and written to
-// `reasons` where the system answers (else what `reasons` holds stays).
-class PauseNotifications {
+// The drawing thread of a role, and the reasons for which it waits. The
+// full-screen saver follows the display alone; the wallpaper also energy
+// saving, the session and other programs' windows; a preview, which is seen
+// only with the window it lives in, none.
+class PausableDrawing {
 public:
-    PauseNotifications(HWND window, bool wallpaper, unsigned& reasons);
-    ~PauseNotifications();
-    PauseNotifications(const PauseNotifications&) = delete;
-    PauseNotifications& operator=(const PauseNotifications&) = delete;
+    enum class Role { FullScreen, Wallpaper, Preview };
+
+    // `told` keeps the reasons that the system told of: the caller's, they
+    // may outlive this object (a session stays locked while the shell
+    // restarts).
+    PausableDrawing(Role role, unsigned& told);
+    // Stops, as Stop does.
+    ~PausableDrawing();
+    PausableDrawing(const PausableDrawing&) = delete;
+    PausableDrawing& operator=(const PausableDrawing&) = delete;
+
+    // The system tells `window` of the reasons that the role follows, for
+    // as long as this object lives (once). It reports each power setting's
+    // state when it is registered for; the session's, which it does not
+    // report, is asked for here: what the system does not answer stays as
+    // `told` has it.
+    void Listen(HWND window);
+    // Starts the drawing thread on `runner` (see TSaverThread::Create):
+    // where a reason holds already, it asks for not one step until the last
+    // one goes.
+    void Start(StepRunner& runner);
+    void SetPriority(int priority);
+    // The thread is asked to stop (see TSaverThread::Terminate) and the
+    // system's notifications end.
+    void Stop();
+    // A notification of the system (WM_POWERBROADCAST with a display or
+    // energy-saving setting, WM_WTSSESSION_CHANGE): true when it was one,
+    // with the reasons brought up to date and the thread paused or resumed.
+    bool Take(UINT msg, WPARAM wp, LPARAM lp);
+    // Whether other programs' windows now hide every monitor drawn on.
+    void SetCovered(bool covered);
+    // Whether the drawing waits.
+    bool Paused() const;
 
 private:
+    void Apply();
+
     HWND Window = nullptr;
-    std::vector<void*> Settings;  // HPOWERNOTIFY
-    HMODULE Sessions = nullptr;    // wtsapi32, loaded from the system directory
+    Role Use;
+    unsigned& Told;
+    bool Covered = false;
+    std::shared_ptr<TSaverThread> Thread;
+    std::vector<void*> Settings;          // HPOWERNOTIFY
+    std::optional<SystemLibrary> Sessions;  // wtsapi32, while the session's changes are told
 };
 
-// Whether every monitor of `monitors` (screen rectangles) is hidden by
-// windows of other processes that are maximized on it or cover it whole. The
-// desktop's own windows and the taskbar do not count, nor does `ownDesktop`
-// (the top-level window the caller lives in).
-bool HiddenByOthers(const std::vector<RECT>& monitors, HWND ownDesktop);
+// What hides the desktop: whether windows of other processes hide every
+// monitor of a list; and, for as long as this object lives, the message
+// WM_OTHER_WINDOWS_CHANGED posted to the thread that made it whenever other
+// programs' windows come to the front, move, are minimized, restored, shown
+// or hidden (many in a burst).
+class CoveringWindows {
+public:
+    CoveringWindows();
+    ~CoveringWindows();
+    CoveringWindows(const CoveringWindows&) = delete;
+    CoveringWindows& operator=(const CoveringWindows&) = delete;
+
+    // Whether every monitor of `monitors` (screen rectangles) is hidden by
+    // windows of other processes that are maximized on it or cover it whole.
+    // The desktop's own windows and the taskbar do not count, nor does
+    // `ownDesktop` (the top-level window the caller lives in), nor windows
+    // that are minimized, hidden, click-through or cloaked.
+    bool HideAll(const std::vector<RECT>& monitors, HWND ownDesktop) const;
+
+private:
+    std::vector<HWINEVENTHOOK> Hooks;
+    SystemLibrary Dwm{"dwmapi.dll"};  // whether a window is cloaked
+};
 
 }  // namespace vireska

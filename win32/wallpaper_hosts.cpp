@@ -9,23 +9,14 @@ namespace {
 
 constexpr UINT kHostAnswerMs = 2000;
 
-bool IsWorkerW(HWND w) {
-    char cls[16];
-    return GetClassNameA(w, cls, sizeof cls) > 0 && lstrcmpA(cls, "WorkerW") == 0;
-}
-
-// The hosts among the children of `parent`, wherever they stand among them;
+// The hosts among the children of `place`, wherever they stand among them;
 // other windows that happen to stand there are left alone.
-void AddHostsIn(HWND parent, WallpaperHosts& hosts) {
+void AddHostsIn(HWND place, LPARAM found) {
+    auto& hosts = *reinterpret_cast<WallpaperHosts*>(found);
     HWND host = nullptr;
     while (hosts.Count < WallpaperHosts::kMost &&
-           (host = FindWindowExA(parent, host, kHostClass, kHostTitle)) != nullptr)
+           (host = FindWindowExA(place, host, kHostClass, kHostTitle)) != nullptr)
         hosts.Windows[hosts.Count++] = host;
-}
-
-BOOL CALLBACK AddHostsInWorkerW(HWND top, LPARAM hosts) {
-    if (IsWorkerW(top)) AddHostsIn(top, *reinterpret_cast<WallpaperHosts*>(hosts));
-    return TRUE;
 }
 
 }  // namespace
@@ -33,11 +24,7 @@ BOOL CALLBACK AddHostsInWorkerW(HWND top, LPARAM hosts) {
 WallpaperHosts FindWallpaperHosts() {
     WallpaperHosts hosts;
     hosts.Count = 0;
-    EnumWindows(AddHostsInWorkerW, reinterpret_cast<LPARAM>(&hosts));
-    if (HWND progman = FindWindowA("Progman", nullptr)) {
-        for (HWND w = nullptr; (w = FindWindowExA(progman, w, "WorkerW", nullptr)) != nullptr;) AddHostsIn(w, hosts);
-    }
-    if (HWND icons = DesktopIconList()) AddHostsIn(icons, hosts);
+    EnumWallpaperPlaces(AddHostsIn, reinterpret_cast<LPARAM>(&hosts));
     return hosts;
 }
 

@@ -85,15 +85,20 @@ TEST(Derivation, StartCounterResumesOrIsARandomMultipleOf100) {
     EXPECT_TRUE(differs) << "the clock seed must change the start";
 }
 
-// One step of a fresh run, with the ops it drew.
+// One step of a fresh run, with the ops it drew, the runner's counter after
+// it and what its rosette drew with.
 struct Stepped {
     PatternSettings ps;
     RecordingCanvas canvas;
+    int32_t counter = 0;
+    PatternSettings drawing{};
 };
 
 void StepOnce(Stepped& s, int32_t w, int32_t h, int steps = 1) {
     StepRunner runner(s.ps, &s.canvas, Rect{0, 0, w, h});
     for (int i = 0; i < steps; ++i) runner.AStep();
+    s.counter = runner.Counter();
+    s.drawing = runner.RosetteDrawing(0);
 }
 
 TEST(Step, WorkedExampleAtCounter1000) {
@@ -148,7 +153,7 @@ TEST(Step, WrapToZeroClearsAndDrawsAGreyStar) {
     EXPECT_EQ(ops[2].kind, Op::Rect);
     EXPECT_EQ((std::vector<int32_t>{ops[2].a, ops[2].b, ops[2].c, ops[2].d, static_cast<int32_t>(ops[2].color)}),
               (std::vector<int32_t>{0, 0, 1024, 768, 0}));
-    EXPECT_EQ(s.ps.StepCounter, 0);
+    EXPECT_EQ(s.counter, 0);
     const auto lines = s.canvas.Lines();
     for (size_t first : {0u, 14u}) {  // first line of either half
         EXPECT_EQ((std::vector<int32_t>{lines[first].a, lines[first].b, lines[first].c, lines[first].d}),
@@ -160,7 +165,7 @@ TEST(Step, WrapToZeroClearsAndDrawsAGreyStar) {
 TEST(Step, CounterAboveTheWrapNeverWraps) {
     Stepped s{DerivePattern(Resume(3000000), 0), {}};
     StepOnce(s, 1024, 768, 3);
-    EXPECT_EQ(s.ps.StepCounter, 3000003);
+    EXPECT_EQ(s.counter, 3000003);
     for (const Op& o : s.canvas.ops) EXPECT_NE(o.kind, Op::Rect);
 }
 
@@ -171,8 +176,8 @@ TEST(Step, FirstStepScalesTheLengthToTheAreaHeight) {
         in.LinLaenge = c.length;
         Stepped s{DerivePattern(in, 0), {}};
         StepOnce(s, c.w, c.h, 2);  // the second step keeps the scaled value
-        EXPECT_EQ(s.ps.LineLength, c.want) << c.w << "x" << c.h;
-        EXPECT_FALSE(s.ps.FirstStep);
+        EXPECT_EQ(s.drawing.LineLength, c.want) << c.w << "x" << c.h;
+        EXPECT_FALSE(s.drawing.FirstStep);
     }
 }
 
@@ -317,7 +322,7 @@ TEST(StepRunner, NoCanvasDrawsNothing) {
     PatternSettings ps = DerivePattern(Resume(41), 0);
     StepRunner runner(ps, nullptr, Rect{0, 0, 640, 480});
     runner.AStep();
-    EXPECT_EQ(ps.StepCounter, 41);
+    EXPECT_EQ(runner.Counter(), 41);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "saver_thread.h"
 #include "soft_canvas.h"
@@ -58,23 +59,22 @@ TEST(SaverThread, StepsRunWhileTheOwnerDispatchesAndTheThreadEndsAfterTerminate)
     for (const auto& c : cases) {
         PatternInput in;
         in.msDelay = c.sleepMs, in.Delay = c.fineDelay, in.continue_ = 1, in.continueat = 1000;
-        auto settings = std::make_unique<PatternSettings>(DerivePattern(in, 0));
         SoftCanvas canvas(160, 120);
+        auto runner = std::make_unique<StepRunner>(DerivePattern(in, 0), &canvas, Rect{0, 0, 160, 120});
         const int before = ThreadsOfThisProcess();
-        auto thread = TSaverThread::Create(*settings, &canvas, Rect{0, 0, 160, 120});
+        auto thread = TSaverThread::Create(*runner);
         PumpFor(300);
-        EXPECT_GT(settings->StepCounter, 1000) << "steps ran on this thread";
+        EXPECT_GT(runner->Counter(), 1000) << "steps ran on this thread";
         EXPECT_GT(Lit(canvas), 0u);
         EXPECT_EQ(ThreadsOfThisProcess(), before + 1);
 
         // Not dispatching: the thread now waits for its next step.
         Sleep(100);
-        const int32_t drawn = settings->StepCounter;
+        const std::vector<ColorRef> drawn = canvas.Data();
         thread->Terminate();
         thread.reset();
-        // The owner is gone: what its record holds now is nobody's business.
-        settings->SleepMs = INT32_MAX;
-        settings->FineDelay = INT32_MAX;
+        // The owner may let its runner go at once: the thread reads nothing of it now.
+        runner.reset();
         int after = -1;
         for (int i = 0; i < 60 && after != before; ++i) {
             PumpFor(50);  // serves the request still pending: it draws nothing
@@ -82,7 +82,7 @@ TEST(SaverThread, StepsRunWhileTheOwnerDispatchesAndTheThreadEndsAfterTerminate)
         }
         EXPECT_EQ(after, before) << "sleep " << c.sleepMs << ", fine delay " << c.fineDelay
                                  << ": the thread ends by itself";
-        EXPECT_EQ(settings->StepCounter, drawn) << "no step after Terminate";
+        EXPECT_TRUE(canvas.Data() == drawn) << "no step after Terminate";
     }
 }
 
@@ -92,21 +92,21 @@ TEST(SaverThread, StepsRunWhileTheOwnerDispatchesAndTheThreadEndsAfterTerminate)
 TEST(SaverThread, PausedItAsksForNoStepAndGoesOnFromTheSameCounter) {
     PatternInput in;
     in.msDelay = 5, in.continue_ = 1, in.continueat = 1000;
-    auto settings = std::make_unique<PatternSettings>(DerivePattern(in, 0));
     SoftCanvas canvas(160, 120);
+    StepRunner runner(DerivePattern(in, 0), &canvas, Rect{0, 0, 160, 120});
     const int before = ThreadsOfThisProcess();
-    auto thread = TSaverThread::Create(*settings, &canvas, Rect{0, 0, 160, 120});
-    ASSERT_TRUE(PumpUntil([&] { return settings->StepCounter > 1000; }, 10000)) << "steps ran";
+    auto thread = TSaverThread::Create(runner);
+    ASSERT_TRUE(PumpUntil([&] { return runner.Counter() > 1000; }, 10000)) << "steps ran";
     // Steps run only while this thread serves its messages: none runs between
     // here and the pause. One that the thread had begun to ask for before the
     // pause still runs; no other does.
-    const int32_t atPause = settings->StepCounter;
+    const int32_t atPause = runner.Counter();
     thread->Pause();
     PumpFor(450);
-    EXPECT_LE(settings->StepCounter, atPause + 1) << "no step while paused";
-    const int32_t paused = settings->StepCounter;
+    EXPECT_LE(runner.Counter(), atPause + 1) << "no step while paused";
+    const int32_t paused = runner.Counter();
     thread->Resume();
-    EXPECT_TRUE(PumpUntil([&] { return settings->StepCounter > paused; }, 10000)) << "resumed, the steps go on";
+    EXPECT_TRUE(PumpUntil([&] { return runner.Counter() > paused; }, 10000)) << "resumed, the steps go on";
     thread->Pause();
     PumpFor(50);
     thread->Terminate();

@@ -1,14 +1,11 @@
 #include "saver_thread.h"
 
-#include <string>
-
-#include "numeric.h"
+#include "window_messages.h"
 
 namespace vireska {
 
 namespace {
 
-constexpr UINT WM_RUN_STEP = WM_APP + 1;
 constexpr char kStepWindowClass[] = "VireskaStepRequest";
 
 // One pass of the calling thread's message pump.
@@ -31,21 +28,16 @@ MillisecondWait::MillisecondWait() {
                                    SYNCHRONIZE | TIMER_MODIFY_STATE);
     if (Timer) return;
     // An older system: ask for 1 ms timer ticks while this object lives.
-    char dir[MAX_PATH] = {};
-    const UINT n = GetSystemDirectoryA(dir, sizeof dir);
-    if (n == 0 || n >= sizeof dir) return;
-    Winmm = LoadLibraryA((std::string(dir) + "\\winmm.dll").c_str());
-    if (!Winmm) return;
+    Winmm.emplace("winmm.dll");
     using Period = UINT(WINAPI*)(UINT);
-    const auto begin = reinterpret_cast<Period>(reinterpret_cast<void*>(GetProcAddress(Winmm, "timeBeginPeriod")));
-    EndPeriod = reinterpret_cast<Period>(reinterpret_cast<void*>(GetProcAddress(Winmm, "timeEndPeriod")));
+    const auto begin = Winmm->Entry<Period>("timeBeginPeriod");
+    EndPeriod = Winmm->Entry<Period>("timeEndPeriod");
     if (!begin || !EndPeriod || begin(1) != 0) EndPeriod = nullptr;
 }
 
 MillisecondWait::~MillisecondWait() {
     if (Timer) CloseHandle(Timer);
     if (EndPeriod) EndPeriod(1);
-    if (Winmm) FreeLibrary(Winmm);
 }
 
 void MillisecondWait::Wait(DWORD ms) {
@@ -61,30 +53,17 @@ void MillisecondWait::Wait(DWORD ms) {
         Sleep(ms);
 }
 
-TSaverThread::TSaverThread(PatternSettings& settings)
-    : SleepMs(settings.SleepMs), FineDelay(settings.FineDelay), Runner(settings) {}
+TSaverThread::TSaverThread(StepRunner& runner)
+    : SleepMs(runner.Settings().SleepMs), FineDelay(runner.Settings().FineDelay), Runner(runner) {}
 
 TSaverThread::~TSaverThread() {
     if (Thread) CloseHandle(Thread);
     if (Drawing) CloseHandle(Drawing);
 }
 
-std::shared_ptr<TSaverThread> TSaverThread::Create(PatternSettings& settings, Canvas* canvas, const Rect& area) {
-    std::shared_ptr<TSaverThread> self(new TSaverThread(settings));
-    const int32_t w = Sub32(area.Right, area.Left), h = Sub32(area.Bottom, area.Top);
-    self->Runner.AddRosette(w, h, {StepRunner::View{canvas, Rect{0, 0, w, h}}});
-    return Start(self);
-}
-
-std::shared_ptr<TSaverThread> TSaverThread::Create(PatternSettings& settings,
-                                                   const std::function<void(StepRunner&)>& setUp, bool paused) {
-    std::shared_ptr<TSaverThread> self(new TSaverThread(settings));
-    setUp(self->Runner);
+std::shared_ptr<TSaverThread> TSaverThread::Create(StepRunner& runner, bool paused) {
+    std::shared_ptr<TSaverThread> self(new TSaverThread(runner));
     if (paused) self->Pause();
-    return Start(self);
-}
-
-std::shared_ptr<TSaverThread> TSaverThread::Start(std::shared_ptr<TSaverThread> self) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA wc{};
     wc.lpfnWndProc = StepWindowProc;
@@ -95,7 +74,7 @@ std::shared_ptr<TSaverThread> TSaverThread::Start(std::shared_ptr<TSaverThread> 
     self->StepWindow = CreateWindowExA(0, kStepWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
     // Every field is set before the thread starts, which then reads nothing
     // of the runner (the owner may change it); it holds its own reference.
-    self->Drawable = self->Runner.HasCanvas();
+    self->Drawable = runner.HasCanvas();
     auto* ref = new std::shared_ptr<TSaverThread>(self);
     self->Thread = CreateThread(nullptr, 0, Execute, ref, 0, nullptr);
     if (!self->Thread) delete ref;

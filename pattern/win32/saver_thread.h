@@ -7,10 +7,11 @@
 #include <windows.h>
 
 #include <atomic>
-#include <functional>
 #include <memory>
+#include <optional>
 
 #include "pattern.h"
+#include "system_library.h"
 
 namespace vireska {
 
@@ -30,32 +31,26 @@ public:
 
 private:
     HANDLE Timer = nullptr;
-    HMODULE Winmm = nullptr;  // loaded only where the timer is missing
+    std::optional<SystemLibrary> Winmm;  // loaded only where the timer is missing
     UINT (WINAPI* EndPeriod)(UINT) = nullptr;
 };
 
 class TSaverThread {
 public:
-    // Starts the thread at normal priority; the first step fills `area` black.
-    // The canvas and the settings are the creator's and are used only by the
-    // steps, which run on the creator's thread; the canvas must outlive the
-    // thread's last step, which is guaranteed once Terminate has been called
-    // (see Terminate).
-    static std::shared_ptr<TSaverThread> Create(PatternSettings& settings, Canvas* canvas, const Rect& area);
-    // The same for the rosettes that `setUp` gives the runner before the
-    // thread starts; `paused`, the thread starts as after Pause, asking for
-    // no step until Resume.
-    static std::shared_ptr<TSaverThread> Create(PatternSettings& settings, const std::function<void(StepRunner&)>& setUp,
-                                                bool paused = false);
+    // Starts the thread at normal priority on the rosettes of `runner`, at
+    // the pace of its settings: the first step of each rosette fills its
+    // views black. The runner and its canvases are the creator's and are
+    // used only by the steps, which run on the creator's thread; they must
+    // stay until Terminate has been called (see Terminate). `paused`, the
+    // thread starts as after Pause, asking for no step until Resume.
+    static std::shared_ptr<TSaverThread> Create(StepRunner& runner, bool paused = false);
 
-    // The rosettes and what they draw on, for the owner's thread between
-    // steps: when it changes them, a step requested meanwhile waits.
-    StepRunner& Rosettes() { return Runner; }
     void SetPriority(int priority) { SetThreadPriority(Thread, priority); }
     // Asks the thread to stop and returns at once. A step requested before
     // and served after this call draws nothing, so the owner may free its
-    // canvas and window as soon as Terminate returns. The thread object goes
-    // when both the owner's and the thread's references are dropped.
+    // runner, canvases and windows as soon as Terminate returns. The thread
+    // object goes when both the owner's and the thread's references are
+    // dropped.
     void Terminate() {
         Terminated = true;
         SetEvent(Drawing);
@@ -71,8 +66,7 @@ public:
     TSaverThread& operator=(const TSaverThread&) = delete;
 
 private:
-    explicit TSaverThread(PatternSettings& settings);
-    static std::shared_ptr<TSaverThread> Start(std::shared_ptr<TSaverThread> self);
+    explicit TSaverThread(StepRunner& runner);
     static DWORD WINAPI Execute(void* self);
     static LRESULT CALLBACK StepWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     void Loop();
@@ -82,7 +76,7 @@ private:
     // belongs to its owner, who never waits for it to end.
     const int32_t SleepMs;
     const int32_t FineDelay;
-    StepRunner Runner;
+    StepRunner& Runner;  // the owner's: used by the steps, never after Terminate
     bool Drawable = false;  // whether there was a canvas when the thread started
     HWND StepWindow = nullptr;
     HANDLE Thread = nullptr;

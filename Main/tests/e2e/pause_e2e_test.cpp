@@ -136,22 +136,22 @@ void CALLBACK RunScript(HWND, UINT, UINT_PTR, DWORD) {
 
 // The counter of the host's steps, watched from the script.
 struct Counter {
-    const PatternSettings* Settings = nullptr;
+    const StepRunner* Steps = nullptr;  // the host's rosettes
     int32_t Last = -1;
     DWORD ChangedAt = 0;
     int32_t Mark = 0;
     // Whether no step came for `ms`: the drawing waits.
     bool SteadyFor(DWORD ms) {
-        if (Settings->StepCounter != Last) {
-            Last = Settings->StepCounter;
+        if (Steps->Counter() != Last) {
+            Last = Steps->Counter();
             ChangedAt = GetTickCount();
             return false;
         }
         return GetTickCount() - ChangedAt >= ms;
     }
-    void Remember() { Mark = Settings->StepCounter; }
+    void Remember() { Mark = Steps->Counter(); }
     // Whether `n` steps came since Remember.
-    bool Past(int32_t n) const { return Settings->StepCounter - Mark >= n; }
+    bool Past(int32_t n) const { return Steps->Counter() - Mark >= n; }
 };
 
 // The steps of a reason to pause that comes and goes: paused, nothing
@@ -208,15 +208,15 @@ PatternSettings ScriptSettings() {
 // spans every monitor as the desktop does, with an application window that
 // hands it the system's notifications, until the script has run.
 std::vector<std::string> RunWallpaperScript(Script& script, Counter& counter, HWND applicationWindow) {
-    PatternSettings settings = ScriptSettings();
-    counter.Settings = &settings;
+    StepRunner rosettes(ScriptSettings());
+    counter.Steps = &rosettes;
     const Desk desk = DeskNow();
     const int width = desk.All.right - desk.All.left, height = desk.All.bottom - desk.All.top;
     TestWindow place("WallpaperPlace", "", nullptr, WS_POPUP | WS_VISIBLE, width, height);
     SetWindowPos(place.Hwnd, HWND_BOTTOM, desk.All.left, desk.All.top, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     script.Host = [&place] { return FindWindowExA(place.Hwnd, nullptr, kHostClass, kHostTitle); };
     ScriptRun run(script, counter);
-    RunHostWindow(place.Hwnd, settings, HostUse::Wallpaper, applicationWindow);
+    RunHostWindow(place.Hwnd, rosettes, HostUse::Wallpaper, applicationWindow);
     return run.Failures();
 }
 
@@ -274,9 +274,9 @@ TEST_F(WallpaperPauseTest, ALockedSessionStaysPausedThroughARestartOfTheShell) {
     ASSERT_NE(app, nullptr);
     const RECT all = DeskNow().All;
     auto desktop = std::make_unique<TestDesktop>(DesktopShape::Windows10, false, all);
-    PatternSettings settings = ScriptSettings();
+    StepRunner rosettes(ScriptSettings());
     Counter counter;
-    counter.Settings = &settings;
+    counter.Steps = &rosettes;
     Script script;
     const auto host = [&desktop]() -> HWND {
         return desktop ? FindWindowExA(desktop->WallpaperPlace(), nullptr, kHostClass, kHostTitle) : nullptr;
@@ -297,7 +297,7 @@ TEST_F(WallpaperPauseTest, ALockedSessionStaysPausedThroughARestartOfTheShell) {
                             [app] { SendMessageA(app, kSessionChange, kSessionUnlock, 0); },
                             [&counter] { return counter.Past(3); }});
     ScriptRun run(script, counter);
-    RunWallpaper(app, settings);
+    RunWallpaper(app, rosettes);
     EXPECT_EQ(run.Failures(), std::vector<std::string>{});
     DestroyWindow(app);
 }

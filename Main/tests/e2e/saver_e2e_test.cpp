@@ -684,7 +684,7 @@ void CALLBACK TakeWallpaperShot(HWND, UINT, UINT_PTR, DWORD) {
     }
     if (!s.Quiet()) return;
     if (!s.RepaintedAt) {
-        if (s.LastCounter - s.Settings->ContinueAt < 2) return;
+        if (s.LastCounter - s.Steps->Settings().ContinueAt < 2) return;
         InvalidateRect(host, nullptr, FALSE);
         UpdateWindow(host);
         s.RepaintedAt = s.LastCounter;
@@ -704,13 +704,14 @@ void CALLBACK TakeWallpaperShot(HWND, UINT, UINT_PTR, DWORD) {
 
 // Runs the wallpaper's host window in this process inside `place` until the
 // shot is taken (or its time is up).
-void TakeShot(WallpaperShot& shot, HWND place, PatternSettings& settings, HWND applicationWindow = nullptr) {
+void TakeShot(WallpaperShot& shot, HWND place, const PatternSettings& settings, HWND applicationWindow = nullptr) {
+    StepRunner rosettes(settings);
     shot.Place = place;
-    shot.Settings = &settings;
+    shot.Steps = &rosettes;
     TheShot = &shot;
     shot.Start = GetTickCount();
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, TakeWallpaperShot);
-    RunHostWindow(place, settings, HostUse::Wallpaper, applicationWindow);
+    RunHostWindow(place, rosettes, HostUse::Wallpaper, applicationWindow);
     KillTimer(nullptr, timer);
     TheShot = nullptr;
 }
@@ -773,7 +774,7 @@ void CALLBACK TakeFollowShot(HWND, UINT, UINT_PTR, DWORD) {
     }
     if (!s.Quiet()) return;
     if (!s.ResizedAt) {
-        if (s.LastCounter - s.Settings->ContinueAt < 2) return;
+        if (s.LastCounter - s.Steps->Settings().ContinueAt < 2) return;
         SetWindowPos(s.Place, nullptr, 0, 0, kGrownWidth, kGrownHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         s.ResizedAt = s.LastCounter;
         return;
@@ -799,13 +800,14 @@ TEST_F(WallpaperPictureTest, AHostFollowsItsParentsSizeAndDrawsAnewThere) {
     PatternSettings settings = ReadIniSet(profile, SettingsFilePath(), 0);
     TestWindow place("PreviewPlace", "", nullptr, WS_POPUP | WS_VISIBLE, 300, 200);
     SetWindowPos(place.Hwnd, HWND_TOPMOST, 100, 100, 300, 200, SWP_SHOWWINDOW);
+    StepRunner rosettes(settings);
     FollowShot shot;
     shot.Place = place.Hwnd;
-    shot.Settings = &settings;
+    shot.Steps = &rosettes;
     TheFollowShot = &shot;
     shot.Start = GetTickCount();
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, TakeFollowShot);
-    RunHostWindow(place.Hwnd, settings, HostUse::Preview);
+    RunHostWindow(place.Hwnd, rosettes, HostUse::Preview);
     KillTimer(nullptr, timer);
     TheFollowShot = nullptr;
     ASSERT_TRUE(shot.Taken) << "the host followed the parent's new size and drew three steps there";

@@ -166,8 +166,8 @@ LRESULT SendDpiChanged(HWND target) {
 
 bool StepWatch::Quiet() {
     const DWORD now = GetTickCount();
-    if (Settings->StepCounter != LastCounter) {
-        LastCounter = Settings->StepCounter;
+    if (Steps->Counter() != LastCounter) {
+        LastCounter = Steps->Counter();
         ChangedAt = now;
         return false;
     }

@@ -77,7 +77,7 @@ LRESULT SendDpiChanged(HWND target);
 // is 100 ms old (a step comes every 200 ms), so that what happens next
 // happens between two steps.
 struct StepWatch {
-    const PatternSettings* Settings = nullptr;
+    const StepRunner* Steps = nullptr;  // the host's rosettes
     DWORD ChangedAt = 0;
     int32_t LastCounter = -1;
     bool Quiet();
