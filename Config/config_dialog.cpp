@@ -15,6 +15,7 @@
 #include "resource.h"
 #include "settings_file.h"
 #include "spin_field.h"
+#include "window_messages.h"
 
 namespace vireska {
 
@@ -401,7 +402,7 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return DrawItem(d, *reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
     case WM_CTLCOLORSTATIC:
         return ColourStatic(d, reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp));
-    case 0x02E0:  // WM_DPICHANGED: moved to a monitor of another scale
+    case WM_DPICHANGED:  // moved to a monitor of another scale
         ChangeDpi(d, HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
         return TRUE;
     case WM_CLOSE:

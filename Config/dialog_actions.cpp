@@ -22,7 +22,7 @@ void StartExecutableCopy(const std::string& programFile, const char* argument) {
 
 // A wallpaper that does not answer (hung, or its process stopped) is given up
 // on, so that the dialog stays usable.
-void TerminateWallpaper() { CloseWallpaperHosts(FindWallpaperHosts()); }
+void TerminateWallpaper() { ClosePrograms(FindWallpaperHosts()); }
 
 void StartRememberedWallpaper(const std::string& programFile) {
     DWORD session = 0;

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "desktop_windows.h"
 #include "open_settings_file.h"
 #include "saver_harness.h"
 #include "settings_file.h"
@@ -63,7 +64,7 @@ double CpuMs(DWORD process) {
 
 // The wallpaper's host window, once shown.
 HWND ShownWallpaper() {
-    const WallpaperHosts hosts = FindWallpaperHosts();
+    const ProgramWindows hosts = FindWallpaperHosts();
     for (int i = 0; i < hosts.Count; ++i)
         if (IsWindowVisible(hosts.Windows[i])) return hosts.Windows[i];
     return nullptr;
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
 
     int result = 1;
     std::optional<TestDesktop> desktop;
-    if (!FindWindowA("Progman", nullptr)) desktop.emplace(e2e::DesktopShape::Older, false, VirtualDesk());
+    if (!DesktopIconList()) desktop.emplace(e2e::DesktopShape::Older, false, VirtualDesk());
     SaverProcess wallpaper("-r", copy);
     if (!wallpaper.Started() || !WaitUntil([] { return ShownWallpaper() != nullptr; }, 15000)) {
         std::fprintf(stderr, "the wallpaper did not show\n");
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the cover did not show\n");
         }
         // The wallpaper ends as "Terminate" ends it.
-        CloseWallpaperHosts(FindWallpaperHosts());
+        ClosePrograms(FindWallpaperHosts());
     }
     if (wallpaper.Started()) {
         const std::optional<DWORD> code = wallpaper.WaitExit(10000);

@@ -8,16 +8,13 @@
 #include "users.h"
 #include "wallpaper_hosts.h"
 #include "wallpaper_restart.h"
-#include "window_names.h"
 
 namespace vireska {
 
 namespace {
 
-// How long running programs are given to end, a window to answer, and a
-// process to go once ended.
+// How long running programs are given to end, and a process to go once ended.
 constexpr DWORD kEndMs = 10000;
-constexpr UINT kAnswerMs = 2000;
 constexpr DWORD kGoneMs = 5000;
 
 // Where a process keeps its command line: its parameters in its environment
@@ -194,14 +191,9 @@ bool Running(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_TI
 EndedPrograms EndRunningPrograms(const Places& places, bool rememberWallpapers, Problems& notEnded) {
     EnablePrivilege(L"SeDebugPrivilege");
     FoundList found;
-    const WallpaperHosts hosts = FindWallpaperHosts();
+    const ProgramWindows hosts = FindWallpaperHosts(), savers = FindSaverWindows();
     for (int i = 0; i < hosts.Count; ++i) found.Add(ProcessOf(hosts.Windows[i]), true, EndBy::Window);
-    HWND savers[8];
-    int saverCount = 0;
-    for (HWND w = nullptr; saverCount < 8 && (w = FindWindowExA(nullptr, w, kSaverClass, kSaverTitle)) != nullptr;) {
-        savers[saverCount++] = w;
-        found.Add(ProcessOf(w), false, EndBy::Window);
-    }
+    for (int i = 0; i < savers.Count; ++i) found.Add(ProcessOf(savers.Windows[i]), false, EndBy::Window);
     AddInstalledProcesses(places, found);
 
     // Remembered before anything ends.
@@ -210,11 +202,8 @@ EndedPrograms EndRunningPrograms(const Places& places, bool rememberWallpapers, 
         if (found.Items[i].Wallpaper) RememberRunning(ended, found.Items[i]);
     if (rememberWallpapers) AddRemembered(ended);
 
-    CloseWallpaperHosts(hosts);
-    for (int i = 0; i < saverCount; ++i) {
-        DWORD_PTR result = 0;
-        SendMessageTimeoutA(savers[i], WM_CLOSE, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, kAnswerMs, &result);
-    }
+    ClosePrograms(hosts);
+    ClosePrograms(savers);
     // A program in another session stores nothing when it ends, as when closed from outside.
     HANDLE waited[FoundList::kMost];
     DWORD waitedCount = 0;

@@ -3,6 +3,7 @@
 #include <sddl.h>
 #include <tlhelp32.h>
 
+#include "system_library.h"
 #include "text.h"
 
 namespace vireska {
@@ -13,20 +14,12 @@ namespace {
 class UserEnvironment {
 public:
     explicit UserEnvironment(HANDLE user) {
-        Library = LoadLibraryExW(L"userenv.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        using Create = BOOL(WINAPI*)(void**, HANDLE, BOOL);
-        const auto create = Library ? reinterpret_cast<Create>(reinterpret_cast<void*>(
-                                          GetProcAddress(Library, "CreateEnvironmentBlock")))
-                                    : nullptr;
+        const auto create = Library.Entry<BOOL(WINAPI*)(void**, HANDLE, BOOL)>("CreateEnvironmentBlock");
         if (create && !create(&Block, user, FALSE)) Block = nullptr;
     }
     ~UserEnvironment() {
-        using Destroy = BOOL(WINAPI*)(void*);
-        if (Block)
-            if (const auto destroy = reinterpret_cast<Destroy>(
-                    reinterpret_cast<void*>(GetProcAddress(Library, "DestroyEnvironmentBlock"))))
-                destroy(Block);
-        if (Library) FreeLibrary(Library);
+        if (const auto destroy = Library.Entry<BOOL(WINAPI*)(void*)>("DestroyEnvironmentBlock"); Block && destroy)
+            destroy(Block);
     }
     UserEnvironment(const UserEnvironment&) = delete;
     UserEnvironment& operator=(const UserEnvironment&) = delete;
@@ -34,7 +27,7 @@ public:
     DWORD Flags() const { return Block ? CREATE_UNICODE_ENVIRONMENT : 0; }
 
 private:
-    HMODULE Library = nullptr;
+    SystemLibrary Library{"userenv.dll"};
 };
 
 // The user of this session as its shell runs (signed in, not elevated); else

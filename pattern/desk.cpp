@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "numeric.h"
+#include "pattern.h"
 
 namespace vireska {
 
 MonitorMode MonitorModeOf(int32_t value) {
-    return value >= 0 && value <= 2 ? static_cast<MonitorMode>(value) : MonitorMode::EveryMonitor;
+    return static_cast<MonitorMode>(value >= 0 && value <= 2 ? value : kMissingFileInput.Monitors);
 }
 
 Rect BoundingRect(const std::vector<Rect>& monitors) {

@@ -7,31 +7,40 @@ namespace vireska {
 
 namespace {
 
-constexpr UINT kHostAnswerMs = 2000;
+constexpr UINT kAnswerMs = 2000;
 
 // The hosts among the children of `place`, wherever they stand among them;
 // other windows that happen to stand there are left alone.
 void AddHostsIn(HWND place, LPARAM found) {
-    auto& hosts = *reinterpret_cast<WallpaperHosts*>(found);
+    auto& hosts = *reinterpret_cast<ProgramWindows*>(found);
     HWND host = nullptr;
-    while (hosts.Count < WallpaperHosts::kMost &&
+    while (hosts.Count < ProgramWindows::kMost &&
            (host = FindWindowExA(place, host, kHostClass, kHostTitle)) != nullptr)
         hosts.Windows[hosts.Count++] = host;
 }
 
 }  // namespace
 
-WallpaperHosts FindWallpaperHosts() {
-    WallpaperHosts hosts;
+ProgramWindows FindWallpaperHosts() {
+    ProgramWindows hosts;
     hosts.Count = 0;
     EnumWallpaperPlaces(AddHostsIn, reinterpret_cast<LPARAM>(&hosts));
     return hosts;
 }
 
-void CloseWallpaperHosts(const WallpaperHosts& hosts) {
-    for (int i = 0; i < hosts.Count; ++i) {
+ProgramWindows FindSaverWindows() {
+    ProgramWindows savers;
+    savers.Count = 0;
+    HWND w = nullptr;
+    while (savers.Count < ProgramWindows::kMost && (w = FindWindowExA(nullptr, w, kSaverClass, kSaverTitle)) != nullptr)
+        savers.Windows[savers.Count++] = w;
+    return savers;
+}
+
+void ClosePrograms(const ProgramWindows& windows) {
+    for (int i = 0; i < windows.Count; ++i) {
         DWORD_PTR result = 0;
-        SendMessageTimeoutA(hosts.Windows[i], WM_CLOSE, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, kHostAnswerMs, &result);
+        SendMessageTimeoutA(windows.Windows[i], WM_CLOSE, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, kAnswerMs, &result);
     }
 }
 

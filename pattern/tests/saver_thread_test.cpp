@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "pump.h"
 #include "saver_thread.h"
 #include "soft_canvas.h"
 
@@ -27,26 +28,8 @@ int ThreadsOfThisProcess() {
     return n;
 }
 
-// Serves this thread's messages (the step requests among them) for `ms`.
-void PumpFor(DWORD ms) {
-    const DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-        Sleep(5);
-    } while (GetTickCount() - start < ms);
-}
-
-// Serves this thread's messages until `ready` holds or `ms` pass; whether it held.
-template <typename Ready>
-bool PumpUntil(Ready ready, DWORD ms) {
-    const DWORD start = GetTickCount();
-    while (!ready()) {
-        if (GetTickCount() - start >= ms) return false;
-        PumpFor(5);
-    }
-    return true;
-}
+using test::PumpFor;
+using test::WaitUntil;
 
 size_t Lit(const SoftCanvas& canvas) {
     size_t n = 0;
@@ -63,9 +46,8 @@ TEST(SaverThread, StepsRunWhileTheOwnerDispatchesAndTheThreadEndsAfterTerminate)
         auto runner = std::make_unique<StepRunner>(DerivePattern(in, 0), &canvas, Rect{0, 0, 160, 120});
         const int before = ThreadsOfThisProcess();
         auto thread = TSaverThread::Create(*runner);
-        PumpFor(300);
-        EXPECT_GT(runner->Counter(), 1000) << "steps ran on this thread";
-        EXPECT_GT(Lit(canvas), 0u);
+        EXPECT_TRUE(WaitUntil([&] { return runner->Counter() > 1000 && Lit(canvas) > 0; }, 10000))
+            << "steps ran on this thread";
         EXPECT_EQ(ThreadsOfThisProcess(), before + 1);
 
         // Not dispatching: the thread now waits for its next step.
@@ -75,13 +57,9 @@ TEST(SaverThread, StepsRunWhileTheOwnerDispatchesAndTheThreadEndsAfterTerminate)
         thread.reset();
         // The owner may let its runner go at once: the thread reads nothing of it now.
         runner.reset();
-        int after = -1;
-        for (int i = 0; i < 60 && after != before; ++i) {
-            PumpFor(50);  // serves the request still pending: it draws nothing
-            after = ThreadsOfThisProcess();
-        }
-        EXPECT_EQ(after, before) << "sleep " << c.sleepMs << ", fine delay " << c.fineDelay
-                                 << ": the thread ends by itself";
+        // Serving the request still pending draws nothing.
+        EXPECT_TRUE(WaitUntil([&] { return ThreadsOfThisProcess() == before; }, 3000))
+            << "sleep " << c.sleepMs << ", fine delay " << c.fineDelay << ": the thread ends by itself";
         EXPECT_TRUE(canvas.Data() == drawn) << "no step after Terminate";
     }
 }
@@ -96,27 +74,23 @@ TEST(SaverThread, PausedItAsksForNoStepAndGoesOnFromTheSameCounter) {
     StepRunner runner(DerivePattern(in, 0), &canvas, Rect{0, 0, 160, 120});
     const int before = ThreadsOfThisProcess();
     auto thread = TSaverThread::Create(runner);
-    ASSERT_TRUE(PumpUntil([&] { return runner.Counter() > 1000; }, 10000)) << "steps ran";
+    ASSERT_TRUE(WaitUntil([&] { return runner.Counter() > 1000; }, 10000)) << "steps ran";
     // Steps run only while this thread serves its messages: none runs between
     // here and the pause. One that the thread had begun to ask for before the
     // pause still runs; no other does.
     const int32_t atPause = runner.Counter();
     thread->Pause();
-    PumpFor(450);
+    PumpFor(450);  // a bound on the steps that must not come
     EXPECT_LE(runner.Counter(), atPause + 1) << "no step while paused";
     const int32_t paused = runner.Counter();
     thread->Resume();
-    EXPECT_TRUE(PumpUntil([&] { return runner.Counter() > paused; }, 10000)) << "resumed, the steps go on";
+    EXPECT_TRUE(WaitUntil([&] { return runner.Counter() > paused; }, 10000)) << "resumed, the steps go on";
     thread->Pause();
-    PumpFor(50);
+    PumpFor(0);
     thread->Terminate();
     thread.reset();
-    int after = -1;
-    for (int i = 0; i < 60 && after != before; ++i) {
-        PumpFor(50);
-        after = ThreadsOfThisProcess();
-    }
-    EXPECT_EQ(after, before) << "told to stop while paused, the thread ends";
+    EXPECT_TRUE(WaitUntil([&] { return ThreadsOfThisProcess() == before; }, 3000))
+        << "told to stop while paused, the thread ends";
 }
 
 // The pause between steps waits at least what it is asked (a timer due in the

@@ -1025,7 +1025,7 @@ void CALLBACK MoveTheDialog(HWND, UINT, UINT_PTR, DWORD) {
         return;
     }
     const auto move = [&](int dpi, const RECT& to) {
-        SendMessageA(m.Dialog, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&to));
+        SendMessageA(m.Dialog, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&to));
     };
     const auto client = [&] {
         RECT c;

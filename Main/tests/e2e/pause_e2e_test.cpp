@@ -33,8 +33,7 @@ namespace {
 constexpr GUID kDisplayState = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
 constexpr GUID kBatterySaver = {0xe00958c0, 0xc213, 0x4ace, {0xac, 0x77, 0xfe, 0xcc, 0xed, 0x2e, 0xee, 0xa5}};
 constexpr GUID kEnergySaver = {0x550e8400, 0xe29b, 0x41d4, {0xa7, 0x16, 0x44, 0x66, 0x55, 0x44, 0x00, 0x00}};
-// The session notification and its events (wtsapi32.h).
-constexpr UINT kSessionChange = 0x02B1;
+// The session notification's events (wtsapi32.h).
 constexpr WPARAM kConsoleConnect = 0x1, kConsoleDisconnect = 0x2, kRemoteConnect = 0x3, kRemoteDisconnect = 0x4,
                  kSessionLock = 0x7, kSessionUnlock = 0x8;
 
@@ -232,7 +231,7 @@ TEST_F(WallpaperPauseTest, EachNotificationPausesTheWallpaperAndItsEndResumesIt)
     ASSERT_NE(app, nullptr);
     Script script;
     Counter counter;
-    const auto session = [app](WPARAM event) { return [app, event] { SendMessageA(app, kSessionChange, event, 0); }; };
+    const auto session = [app](WPARAM event) { return [app, event] { SendMessageA(app, WM_WTSSESSION_CHANGE, event, 0); }; };
     const auto power = [app](const GUID& setting, DWORD value) {
         return [app, &setting, value] { SendPowerSetting(app, setting, value); };
     };
@@ -282,7 +281,7 @@ TEST_F(WallpaperPauseTest, ALockedSessionStaysPausedThroughARestartOfTheShell) {
         return desktop ? FindWindowExA(desktop->WallpaperPlace(), nullptr, kHostClass, kHostTitle) : nullptr;
     };
     script.Host = host;
-    script.Steps.push_back({"the session locked: the drawing stops", [app] { SendMessageA(app, kSessionChange, kSessionLock, 0); },
+    script.Steps.push_back({"the session locked: the drawing stops", [app] { SendMessageA(app, WM_WTSSESSION_CHANGE, kSessionLock, 0); },
                             [&counter] { return counter.SteadyFor(300); }});
     script.Steps.push_back({"the shell ends", [&desktop] { desktop.reset(); }, [] { return true; }});
     script.Steps.push_back({"the next shell starts: the wallpaper is behind its icons",
@@ -294,7 +293,7 @@ TEST_F(WallpaperPauseTest, ALockedSessionStaysPausedThroughARestartOfTheShell) {
     script.Steps.push_back({"still locked: no step is drawn", [&counter] { counter.Remember(); },
                             [&counter] { return counter.Past(1); }, 700, true});
     script.Steps.push_back({"unlocked: the steps go on from the same counter",
-                            [app] { SendMessageA(app, kSessionChange, kSessionUnlock, 0); },
+                            [app] { SendMessageA(app, WM_WTSSESSION_CHANGE, kSessionUnlock, 0); },
                             [&counter] { return counter.Past(3); }});
     ScriptRun run(script, counter);
     RunWallpaper(app, rosettes);

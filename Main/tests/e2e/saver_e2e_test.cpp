@@ -537,7 +537,7 @@ TEST_F(MonitorTest, TheWindowsFollowTheDeskAndMovesThatNobodyMadeDoNotCount) {
     const RECT& last = others.back();
     SetCursorPos((last.left + last.right) / 2, (last.top + last.bottom) / 2);
     StartOfALaterSecond();  // the pointer's last event lies in an earlier second
-    const UINT changes[] = {WM_DISPLAYCHANGE, WM_SETTINGCHANGE, kDpiChanged, WM_DISPLAYCHANGE, WM_SETTINGCHANGE, kDpiChanged};
+    const UINT changes[] = {WM_DISPLAYCHANGE, WM_SETTINGCHANGE, WM_DPICHANGED, WM_DISPLAYCHANGE, WM_SETTINGCHANGE, WM_DPICHANGED};
     for (UINT change : changes) {
         for (HWND v : VisibleWindowsOf(saver.Id())) SetWindowPos(v, nullptr, 10, 10, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE);
         SendDeskChange(w, change);
@@ -585,7 +585,7 @@ TEST_F(MonitorTest, AChangeStartsAnewOnlyTheRosettesOfWindowsThatHadToMove) {
     ASSERT_TRUE(nextStep());
     const RECT& moved = others.back();
     HWND window = WindowFromPoint(POINT{(moved.left + moved.right) / 2, (moved.top + moved.bottom) / 2});
-    for (UINT change : {UINT{WM_DISPLAYCHANGE}, kDpiChanged}) {
+    for (UINT change : {UINT{WM_DISPLAYCHANGE}, UINT{WM_DPICHANGED}}) {
         SetWindowPos(window, nullptr, moved.left + 10, moved.top + 10, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE);
         SendDeskChange(w, change);
         RECT r;
@@ -631,7 +631,7 @@ TEST_F(MonitorTest, TheWallpaperSpansTheWholeDesktopBehindTheIcons) {
     // between the two.)
     const RECT primary{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     const RECT narrowed{all.left, all.top, all.right - 100, all.bottom};
-    struct Change { UINT msg; RECT desktop; } changes[] = {{WM_DISPLAYCHANGE, primary}, {kDpiChanged, narrowed}};
+    struct Change { UINT msg; RECT desktop; } changes[] = {{WM_DISPLAYCHANGE, primary}, {WM_DPICHANGED, narrowed}};
     for (const Change& c : changes) {
         SetWindowPos(desktop.WallpaperPlace(), nullptr, c.desktop.left, c.desktop.top, c.desktop.right - c.desktop.left,
                      c.desktop.bottom - c.desktop.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -842,7 +842,7 @@ TEST_F(WallpaperPictureTest, EachChangeOfTheDeskIsFollowedAtOnceAndStartsAnewOnl
     shot.All = desk.All;
     std::vector<std::string> faults;
     constexpr int kStrip = 100;  // the width the desktop loses at each change
-    for (UINT msg : {UINT{WM_DISPLAYCHANGE}, kDpiChanged})
+    for (UINT msg : {UINT{WM_DISPLAYCHANGE}, UINT{WM_DPICHANGED}})
         shot.Changes.push_back([&, msg](HWND host) {
             RECT now{};
             GetWindowRect(place.Hwnd, &now);

@@ -161,7 +161,7 @@ LRESULT SendDpiChanged(HWND target) {
     ReleaseDC(nullptr, screen);
     RECT suggested{};
     GetWindowRect(target, &suggested);
-    return SendWithBlock(target, kDpiChanged, MAKEWPARAM(dpi, dpi), &suggested, sizeof suggested);
+    return SendWithBlock(target, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), &suggested, sizeof suggested);
 }
 
 bool StepWatch::Quiet() {

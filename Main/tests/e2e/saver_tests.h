@@ -70,7 +70,6 @@ bool DeskShowsAfter(const Screen& shot, const Desk& desk, int mode, int steps, s
 LRESULT SendWithBlock(HWND target, UINT msg, WPARAM wp, const void* block, size_t size);
 // WM_DPICHANGED, which carries the rectangle the system suggests for the new
 // scale: here the window's own, at the scale the screen has.
-constexpr UINT kDpiChanged = 0x02E0;
 LRESULT SendDpiChanged(HWND target);
 
 // Watches a host's steps from a timer of its loop: Quiet once the last step
