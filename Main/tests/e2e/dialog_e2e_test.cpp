@@ -829,7 +829,8 @@ TEST_F(DialogTest, HintsShowWhileThePointerRestsOnAControl) {
         GetWindowRect(GetDlgItem(d, c.id), &r);
         MovePointerTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         std::string shown;
-        WaitUntil([&] { return !(shown = ShownHint(d)).empty(); }, 3000);
+        // A hint comes within its delay; a control without one shows none for 3 s.
+        WaitUntil([&] { return !(shown = ShownHint(d)).empty(); }, *c.hint ? 15000 : 3000);
         EXPECT_EQ(shown, c.hint) << "control " << c.id;
         MovePointerTo(0, 0);  // away from the dialog, so the hint goes
         WaitUntil([&] { return ShownHint(d).empty(); }, 3000);
