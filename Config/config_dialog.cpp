@@ -57,6 +57,7 @@ struct Dialog {
     std::string ProgramFile;
     std::string IniPath;  // computed by the last load; every handler uses it
     PresetPanel Presets;
+    SettingValues Loaded;  // the values of the last load, for the keys that no control shows
     Notebook Pages;
     SpinField Spins[kSpinFields];  // SpinEdit1 to SpinEdit<kSpinFields>
 
@@ -85,7 +86,7 @@ void UpdateContinueEnabled(Dialog& d) {
 }
 
 SettingValues ValuesOfControls(Dialog& d) {
-    SettingValues v;
+    SettingValues v = d.Loaded;
     v[kBoxIndex] = d.Presets.Selection();
     for (SettingId key : kSpinFieldSettings) v[key] = d.Field(key).Value();
     v[kContinue] = IsDlgButtonChecked(d.Hwnd, IDC_CHECKBOX1) == BST_CHECKED ? 1 : 0;
@@ -125,7 +126,7 @@ bool WriteSettings(Dialog& d) {
 // stored values, the check box, the factory presets of a file not yet brought
 // to this version, the preset list. Returns the error of writing the presets.
 std::optional<std::string> LoadFromFile(Dialog& d, Profile& profile, const std::string& path) {
-    const SettingValues v = ApplyLoadRules(ReadSettingValues(profile, path), SettingsReader::Dialog);
+    const SettingValues v = d.Loaded = ApplyLoadRules(ReadSettingValues(profile, path), SettingsReader::Dialog);
     std::optional<std::string> error;
     if (ReadInteger(profile, path, kRegistrationSection, kVersionKey, kVersionDefault) < kVersionNumber)
         error = PrepareNewIni(profile, path);

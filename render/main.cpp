@@ -212,8 +212,7 @@ private:
 // written the settings: the preset's nine values in the fields, the file's
 // rules (checksum, limits) for the rest.
 PatternInput PresetInput(int index) {
-    SettingValues dialog;
-    for (const SettingKey& key : kSettingKeys) dialog[key.Id] = key.Default;  // what a preset does not carry
+    SettingValues dialog;  // what a preset does not carry stays the default
     dialog[kBoxIndex] = index;
     for (int k = 0; k < kPresetFields; ++k) dialog[kPresetFieldSettings[k]] = kFactoryPresets[index].Values[k];
     MemoryProfile profile;

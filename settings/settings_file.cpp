@@ -87,6 +87,8 @@ SettingValues ReadSettingValues(Profile& p, const std::string& path) {
 
 SettingValues ApplyLoadRules(SettingValues v, SettingsReader reader) {
     const bool startUp = reader == SettingsReader::StartUp;
+    for (const SettingKey& key : kSettingKeys)
+        if (key.OutsideIsDefault && (v[key.Id] < key.Min || v[key.Id] > key.Max)) v[key.Id] = key.Default;
     // The dialog's fields hold their values limited, and the checksum looks at the fields.
     if (!startUp)
         for (SettingId id : kSpinFieldSettings) v[id] = LimitedToRange(id, v[id]);
@@ -127,6 +129,11 @@ bool WriteResumePosition(Profile& p, const std::string& path, int32_t step) {
 
 std::string WriteErrorMessage(const std::string& path) { return "Kann nicht nach " + path + " schreiben"; }
 
+bool HoldsKey(Profile& p, const std::string& path, const char* section, const char* key) {
+    // A missing key reads as whatever default is asked for; a stored one as itself.
+    return p.ReadString(path, section, key, "0") != "0" || p.ReadString(path, section, key, "1") != "1";
+}
+
 std::optional<std::string> WriteIniSet(Profile& p, const std::string& path, const SettingValues& v) {
     auto write = [&](const char* section, const char* key, const std::string& value) {
         return p.WriteString(path, section, key, value);
@@ -137,6 +144,8 @@ std::optional<std::string> WriteIniSet(Profile& p, const std::string& path, cons
             if (!write(kRegistrationSection, kVersionKey, kVersionWritten)) return WriteErrorMessage(path);
             value = GeometryChecksum(v);
         }
+        if (key.As == Written::NumberWhenSet && value == key.Default && !HoldsKey(p, path, kSettingsSection, key.Name))
+            continue;  // neither in the file nor changed
         const std::string text = key.As == Written::Flag ? (value != 0 ? "1" : "0") : std::to_string(value);
         if (!write(kSettingsSection, key.Name, text)) return WriteErrorMessage(path);
     }

@@ -26,7 +26,8 @@ constexpr int32_t kVersionNumber = (kVersionWritten[0] - '0') * 100 + (kVersionW
 // holds all there is to know of it; the ids name the rows, in the same order.
 enum SettingId {
     kBoxIndex, kDelay, kMsDelay, kLinZahl, kEckenZahl, kLinLaenge, kSpinit, kErase, kAutoLength, kZoom,
-    kContinueAt, kContinue, kIndikator, kMonitors, kSettingCount
+    kContinueAt, kContinue, kIndikator, kMonitors, kRotation, kRotationMinutes, kRotationOrder, kMonitorPresets,
+    kSettingCount
 };
 
 // A key's part in the checksum "indikator" over the geometry: the difference
@@ -42,6 +43,9 @@ enum class ChecksumPart {
 enum class Written {
     Number,  // as a signed decimal
     Flag,    // "1" for any value but 0, else "0"
+    // As a signed decimal where the file holds the key or the value is not
+    // the default: a file whose user never changed it stays as it was.
+    NumberWhenSet,
 };
 
 struct SettingKey {
@@ -54,6 +58,7 @@ struct SettingKey {
     int32_t PatternInput::*Field;  // what it fills for the drawing; none: it never reaches it
     int SpinEdit;               // k of the dialog's field "SpinEdit<k>" that edits it; 0: none
     Written As;
+    bool OutsideIsDefault = false;  // a value outside the range reads as the default (else only the dialog limits it)
 };
 
 // The checksum of `value(id)` over the keys' parts: the difference times 17,
@@ -99,6 +104,11 @@ inline constexpr auto kSettingKeys = WithDefaultChecksum(std::array<SettingKey, 
     {kIndikator, "indikator", 0 /* the defaults' checksum */, std::nullopt, 0, 0, 0, ChecksumPart::Sum, nullptr, 0, Written::Number},
     // What it stands for is MonitorModeOf's to say.
     {kMonitors, "Monitors", kDefaults.Monitors, std::nullopt, 0, 2, 1, ChecksumPart::None, &PatternInput::Monitors, 0, Written::Number},
+    // The rotation of presets (see rotation.h).
+    {kRotation, "Rotation", 0, std::nullopt, 0, 2, 1, ChecksumPart::None, nullptr, 0, Written::NumberWhenSet, true},
+    {kRotationMinutes, "RotationMinutes", 10, std::nullopt, 1, 1440, 1, ChecksumPart::None, nullptr, 11, Written::NumberWhenSet, true},
+    {kRotationOrder, "RotationOrder", 0, std::nullopt, 0, 1, 1, ChecksumPart::None, nullptr, 0, Written::NumberWhenSet, true},
+    {kMonitorPresets, "MonitorPresets", 0, std::nullopt, 0, 1, 1, ChecksumPart::None, nullptr, 0, Written::NumberWhenSet, true},
 }});
 
 constexpr bool RowsInTheOrderOfTheirIds() {
@@ -148,9 +158,16 @@ std::string SettingsPath(const std::string& windowsDirectory, const std::string&
 // the first in lower case.
 std::string ApplicationTitle(const std::string& programFile);
 
-// A value for each key of "Vireska Settings", by the key's id.
+constexpr std::array<int32_t, kSettingCount> DefaultValues() {
+    std::array<int32_t, kSettingCount> values{};
+    for (const SettingKey& key : kSettingKeys) values[key.Id] = key.Default;
+    return values;
+}
+
+// A value for each key of "Vireska Settings", by the key's id; each key's
+// default until it is given another.
 struct SettingValues {
-    std::array<int32_t, kSettingCount> Values{};
+    std::array<int32_t, kSettingCount> Values = DefaultValues();
     int32_t& operator[](SettingId id) { return Values[id]; }
     int32_t operator[](SettingId id) const { return Values[id]; }
 };
@@ -188,6 +205,8 @@ PatternSettings ReadIniSet(Profile& p, const std::string& path, uint32_t seed);
 // fails and returns its message ("Kann nicht nach <path> schreiben").
 std::optional<std::string> WriteIniSet(Profile& p, const std::string& path, const SettingValues& v);
 std::string WriteErrorMessage(const std::string& path);
+// Whether the file holds `key` in `section` (with any value, an empty one too).
+bool HoldsKey(Profile& p, const std::string& path, const char* section, const char* key);
 // What the full-screen saver stores when it closes: "continueat", the step it
 // stopped at. A failed write is not reported (the next run starts elsewhere).
 bool WriteResumePosition(Profile& p, const std::string& path, int32_t step);

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform_profile.h"
+#include "rotation.h"
+#include "settings_file.h"
+#include "temp_dir.h"
+
+namespace vireska {
+namespace {
+
+using test::TempDir;
+
+// Four presets as the dialog writes them, each a look of its own.
+const std::string kPresets =
+    "[Presets]\r\n"
+    "Set0=All in One,0,200,7,25,2,1,1,15,15,\r\n"
+    "Set1=Wind Shield Wiper,0,200,1,250,1,1,1,15,15,\r\n"
+    "Set2=Dance for Two,0,200,2,250,1,1,1,15,15,\r\n"
+    "Set3=The Sun,0,200,15,100,2,1,0,15,15,\r\n";
+
+std::string Settings(const std::string& lines) { return "[Vireska Settings]\r\n" + lines + kPresets; }
+
+class RotationTest : public ::testing::Test {
+protected:
+    TempDir Dir;
+    std::string Path = Dir.File("vireska.ini");
+    PlatformProfile Profile;
+
+    // One start that draws for the user: what it draws, the record written as it leaves it.
+    std::string Start(uint32_t seed = 1) {
+        const PlannedStart plan = PlanStart(Profile, Path, seed);
+        EXPECT_TRUE(WriteRotationRecord(Profile, Path, plan.Record));
+        return plan.Preset ? plan.Preset->Name : std::string();
+    }
+};
+
+TEST_F(RotationTest, EachKeyReadsAsItsDefaultWhenMissingEmptyOrOutOfRange) {
+    struct Case { const char* line; int32_t rotation, minutes, order, monitorPresets; } cases[] = {
+        {"", 0, 10, 0, 0},
+        {"Rotation=\r\nRotationMinutes=\r\nRotationOrder=\r\nMonitorPresets=\r\n", 0, 10, 0, 0},
+        {"Rotation=2\r\nRotationMinutes=1440\r\nRotationOrder=1\r\nMonitorPresets=1\r\n", 2, 1440, 1, 1},
+        {"Rotation=1\r\nRotationMinutes=1\r\n", 1, 1, 0, 0},
+        {"Rotation=3\r\nRotationMinutes=1441\r\nRotationOrder=2\r\nMonitorPresets=2\r\n", 0, 10, 0, 0},
+        {"Rotation=-1\r\nRotationMinutes=0\r\nRotationOrder=-1\r\nMonitorPresets=-1\r\n", 0, 10, 0, 0},
+        {"Rotation=one\r\nRotationMinutes=$5\r\nRotationOrder=0x1\r\n", 0, 5, 1, 0},
+    };
+    for (const Case& c : cases) {
+        TempDir::Write(Path, Settings(c.line));
+        for (SettingsReader reader : {SettingsReader::StartUp, SettingsReader::Dialog}) {
+            const SettingValues v = ApplyLoadRules(ReadSettingValues(Profile, Path), reader);
+            EXPECT_EQ((std::vector<int32_t>{v[kRotation], v[kRotationMinutes], v[kRotationOrder], v[kMonitorPresets]}),
+                      (std::vector<int32_t>{c.rotation, c.minutes, c.order, c.monitorPresets}))
+                << '"' << c.line << '"';
+        }
+    }
+}
+
+TEST_F(RotationTest, InListOrderEachStartDrawsTheNextPresetAndAfterTheLastTheFirst) {
+    TempDir::Write(Path, Settings("Rotation=1\r\nRotationOrder=0\r\n"));
+    std::vector<std::string> shown;
+    for (int i = 0; i < 6; ++i) shown.push_back(Start());
+    EXPECT_EQ(shown, (std::vector<std::string>{"All in One", "Wind Shield Wiper", "Dance for Two", "The Sun",
+                                               "All in One", "Wind Shield Wiper"}));
+}
+
+TEST_F(RotationTest, ShuffledEveryPresetComesOnceBeforeAnyRepeatsAcrossRestarts) {
+    TempDir::Write(Path, Settings("Rotation=1\r\nRotationOrder=1\r\n"));
+    const std::set<std::string> all = {"All in One", "Wind Shield Wiper", "Dance for Two", "The Sun"};
+    std::string last;
+    for (int round = 0; round < 3; ++round) {
+        std::set<std::string> seen;
+        for (int i = 0; i < 4; ++i) {
+            // Each start is a new process: the record comes from the file.
+            const std::string name = Start(static_cast<uint32_t>(round * 7 + i + 1));
+            EXPECT_NE(name, last) << "round " << round << ": no preset twice in a row";
+            EXPECT_TRUE(seen.insert(name).second) << "round " << round << ": " << name << " again";
+            last = name;
+        }
+        EXPECT_EQ(seen, all) << "round " << round;
+    }
+}
+
+TEST_F(RotationTest, TheTickedSetAloneTakesTurnsAndARenamedOrDeletedPresetDropsOut) {
+    TempDir::Write(Path, Settings("Rotation=1\r\n") +
+                             "[Vireska Rotation]\r\nPreset0=The Sun\r\nPreset1=Wind Shield Wiper\r\nPreset2=Gone\r\n");
+    EXPECT_EQ(Start(), "Wind Shield Wiper");
+    EXPECT_EQ(Start(), "The Sun");
+    EXPECT_EQ(Start(), "Wind Shield Wiper");
+    // "The Sun" renamed: the set holds one preset of the list.
+    Profile.WriteString(Path, "Presets", "Set3", "Sunrise,0,200,15,100,2,1,0,15,15,");
+    EXPECT_EQ(Start(), "Wind Shield Wiper");
+    EXPECT_EQ(Start(), "Wind Shield Wiper");
+    // None of the ticked ones in the list: every preset takes its turn.
+    Profile.WriteString(Path, "Presets", "Set1", "Wiper,0,200,1,250,1,1,1,15,15,");
+    EXPECT_EQ(Start(), "All in One");
+    EXPECT_EQ(Start(), "Wiper");
+}
+
+TEST_F(RotationTest, APresetStartsWhereItWasLeftWhenContinueIsOnElseAtItsFirstStep) {
+    const std::string rotation = "[Vireska Rotation]\r\nCurrent=All in One\r\nPosition0=Dance for Two,123400\r\n"
+                                 "Position1=Wind Shield Wiper,500\r\n";
+    struct Case { const char* settings; const char* preset; int32_t start; } cases[] = {
+        {"Rotation=1\r\ncontinue=1\r\n", "Wind Shield Wiper", 500},
+        {"Rotation=1\r\ncontinue=0\r\n", "Wind Shield Wiper", 0},
+        {"Rotation=2\r\ncontinue=1\r\n", "All in One", 0},  // a timed rotation goes on with it; never left yet
+    };
+    for (const Case& c : cases) {
+        TempDir::Write(Path, Settings(c.settings) + rotation);
+        const PlannedStart plan = PlanStart(Profile, Path, 1);
+        ASSERT_TRUE(plan.Preset) << c.settings;
+        EXPECT_EQ(plan.Preset->Name, c.preset) << c.settings;
+        const PatternSettings drawn = DerivePattern(plan.Input, 0);
+        EXPECT_EQ(drawn.ContinueAt, c.start) << c.settings;
+    }
+    // The preset's own values are drawn, the others' stay the settings'.
+    TempDir::Write(Path, Settings("Rotation=1\r\nMonitors=2\r\nmsDelay=100\r\n") +
+                             "[Vireska Rotation]\r\nCurrent=Wind Shield Wiper\r\n");
+    const PatternInput in = PlanStart(Profile, Path, 1).Input;
+    EXPECT_EQ((std::vector<int32_t>{in.LinZahl, in.EckenZahl, in.LinLaenge, in.Spinit, in.AutoLength, in.msDelay, in.Monitors}),
+              (std::vector<int32_t>{200, 2, 250, 1, 1, 15, 2}))
+        << "Dance for Two's values, the file's Monitors";
+}
+
+TEST_F(RotationTest, OffOrWithoutPresetsTheSettingsAreDrawnAsTheyStand) {
+    for (const std::string& file : {Settings("Rotation=0\r\nLinZahl=300\r\nindikator=1\r\n"),
+                                    std::string("[Vireska Settings]\r\nRotation=1\r\n")}) {
+        TempDir::Write(Path, file);
+        const PlannedStart plan = PlanStart(Profile, Path, 1);
+        EXPECT_FALSE(plan.Preset);
+        const PatternInput read = ReadPatternInput(Profile, Path);
+        EXPECT_EQ(plan.Input.LinZahl, read.LinZahl);
+        EXPECT_EQ(plan.Input.continue_, read.continue_);
+    }
+}
+
+// With the rotation off the dialog writes what it wrote before: none of the
+// rotation's keys, unless the file holds one already.
+TEST_F(RotationTest, TheDialogWritesTheRotationsKeysOnlyWhereTheyAreSetOrStored) {
+    SettingValues v = ApplyLoadRules(ReadSettingValues(Profile, Path), SettingsReader::Dialog);
+    ASSERT_EQ(WriteIniSet(Profile, Path, v), std::nullopt);
+    const std::string written = TempDir::Read(Path);
+    for (const char* key : {"Rotation", "RotationMinutes", "RotationOrder", "MonitorPresets"})
+        EXPECT_EQ(written.find(std::string("\n") + key + "="), std::string::npos) << key;
+    v[kRotation] = 2;
+    ASSERT_EQ(WriteIniSet(Profile, Path, v), std::nullopt);
+    EXPECT_NE(TempDir::Read(Path).find("\r\nRotation=2\r\n"), std::string::npos);
+    v[kRotation] = 0;
+    ASSERT_EQ(WriteIniSet(Profile, Path, v), std::nullopt);
+    EXPECT_NE(TempDir::Read(Path).find("\r\nRotation=0\r\n"), std::string::npos) << "turned off, it says so";
+}
+
+}  // namespace
+}  // namespace vireska
