@@ -13,6 +13,7 @@
 #include "open_settings_file.h"
 #include "password.h"
 #include "pattern.h"
+#include "rotation.h"
 #include "saver_window.h"
 #include "settings_file.h"
 #include "wallpaper.h"
@@ -31,6 +32,29 @@ PatternSettings ThePatternSettings;
 
 HWND ToWindow(int32_t handle) { return reinterpret_cast<HWND>(static_cast<intptr_t>(handle)); }
 
+// A start that draws for the user moves the rotation on to the preset it draws.
+void KeepRotation(const std::string& iniPath, const PlannedStart& start) {
+    if (!start.Preset) return;
+    OpenSettingsFile file(iniPath, OpenSettingsFile::Use::Write);
+    RotationRecord record = ReadRotationRecord(file.Service(), file.Path());
+    record.Current = start.Record.Current;
+    record.Left = start.Record.Left;
+    WriteRotationRecord(file.Service(), file.Path(), record);
+}
+
+// Where the drawing stopped: the settings' resume position, or the position
+// of the preset that a rotation chose. A failed write is not reported.
+void StorePosition(const std::string& iniPath, const PlannedStart& start, int32_t step) {
+    OpenSettingsFile file(iniPath, OpenSettingsFile::Use::Write);
+    if (!start.Preset) {
+        WriteResumePosition(file.Service(), file.Path(), step);
+        return;
+    }
+    RotationRecord record = ReadRotationRecord(file.Service(), file.Path());
+    record.SetPosition(start.Preset->Name, step);
+    WriteRotationRecord(file.Service(), file.Path(), record);
+}
+
 void RunMessageLoop() {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
@@ -41,7 +65,8 @@ void RunMessageLoop() {
 
 // Only one full-screen saver: the mutex covers the look-up and the creation of
 // the window, so a second start that got past the title check finds it.
-void RunFullScreen(HWND appWindow, HWND callerWindow, const PatternSettings& settings, const std::string& iniPath) {
+void RunFullScreen(HWND appWindow, HWND callerWindow, const PatternSettings& settings, const std::string& iniPath,
+                   const PlannedStart& start) {
     HANDLE mutex = CreateMutexA(nullptr, FALSE, kInstanceMutex);
     const DWORD wait = mutex ? WaitForSingleObject(mutex, 10000) : WAIT_FAILED;
     auto release = [&] {
@@ -59,13 +84,11 @@ void RunFullScreen(HWND appWindow, HWND callerWindow, const PatternSettings& set
             return;
         }
     }
-    FullScreenSaver fullScreen(settings, [iniPath](int32_t step) {
-        OpenSettingsFile file(iniPath, OpenSettingsFile::Use::Write);
-        WriteResumePosition(file.Service(), file.Path(), step);
-    });
+    FullScreenSaver fullScreen(settings, [&iniPath, &start](int32_t step) { StorePosition(iniPath, start, step); });
     HWND saver = fullScreen.Create(appWindow);
     release();
     if (!saver) return;
+    KeepRotation(iniPath, start);
     SetMainForm(appWindow, saver);
     ShowWindow(saver, SW_SHOW);
     RunMessageLoop();
@@ -81,10 +104,12 @@ int Run() {
 
     const std::string programFile = ProgramFilePath();
     const std::string iniPath = SettingsPath(WindowsDirectory(), programFile, ".INI");
+    PlannedStart start;  // with a rotation, the preset it draws
     {
         OpenSettingsFile file(iniPath, OpenSettingsFile::Use::Read);
-        ThePatternSettings = ReadIniSet(file.Service(), file.Path(), TimeOfDayMs());
+        start = PlanStart(file.Service(), file.Path());
     }
+    ThePatternSettings = DerivePattern(start.Input, TimeOfDayMs());
     const PatternSettings& settings = ThePatternSettings;
 
     if (FindWindowA(nullptr, kSaverTitle)) return 0;
@@ -92,11 +117,12 @@ int Run() {
 
     switch (role.Mode) {
     case RunMode::FullScreen:
-        RunFullScreen(appWindow, callerWindow, settings, iniPath);
+        RunFullScreen(appWindow, callerWindow, settings, iniPath, start);
         break;
     case RunMode::Hosted:
         // The shell is asked for its place behind the icons only now that this start draws.
         if (role.OnDesktop) {
+            KeepRotation(iniPath, start);
             StepRunner rosettes(settings);
             RunWallpaper(appWindow, rosettes);
         } else if (parentWindow) {

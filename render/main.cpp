@@ -18,6 +18,7 @@
 #include "file_profile.h"
 #include "platform_profile.h"
 #include "presets.h"
+#include "rotation.h"
 #include "settings_file.h"
 #include "soft_canvas.h"
 #include "trace_canvas.h"
@@ -221,26 +222,36 @@ PatternInput PresetInput(int index) {
     return ReadPatternInput(profile, path);
 }
 
-PatternInput LoadInput(const Options& o) {
-    PatternInput in;  // the values of a missing file
-    if (o.preset) in = PresetInput(*o.preset);
+// What the next start draws, and the preset that a rotation chose for it.
+struct Loaded {
+    PatternInput Input;  // the values of a missing file unless told otherwise
+    std::optional<std::string> Preset;
+};
+
+Loaded LoadInput(const Options& o) {
+    Loaded loaded;
+    if (o.preset) loaded.Input = PresetInput(*o.preset);
     if (o.ini) {
         std::error_code ec;
         const std::string full = std::filesystem::absolute(*o.ini, ec).string();
         PlatformProfile profile;
-        in = ReadPatternInput(profile, ec ? *o.ini : full);
+        const PlannedStart plan = PlanStart(profile, ec ? *o.ini : full);
+        loaded.Input = plan.Input;
+        if (plan.Preset) loaded.Preset = plan.Preset->Name;
     }
     if (o.start) {
-        in.continue_ = 1;
-        in.continueat = *o.start;
+        loaded.Input.continue_ = 1;
+        loaded.Input.continueat = *o.start;
     }
-    return in;
+    return loaded;
 }
 
-// One "key=value" line per key of the settings file, in the reader's order.
-void PrintSettings(const PatternInput& in) {
+// One "key=value" line per key of the settings file, in the reader's order,
+// then the preset that a rotation chose.
+void PrintSettings(const Loaded& loaded) {
     for (const SettingKey& key : kSettingKeys)
-        if (key.Field) std::printf("%s=%d\n", key.Name, in.*key.Field);
+        if (key.Field) std::printf("%s=%d\n", key.Name, loaded.Input.*key.Field);
+    if (loaded.Preset) std::printf("preset=%s\n", loaded.Preset->c_str());
 }
 
 // The picture, or the part of it given.
@@ -260,9 +271,10 @@ bool WritePng(const SoftCanvas& canvas, const Rect& part, const std::string& pat
 
 int Run(int argc, char** argv) {
     const Options o = ParseArguments(argc, argv);
-    const PatternInput input = LoadInput(o);
+    const Loaded loaded = LoadInput(o);
+    const PatternInput& input = loaded.Input;
     if (o.settings) {
-        PrintSettings(input);
+        PrintSettings(loaded);
         return std::fflush(stdout) == 0 ? 0 : 2;
     }
     PatternSettings settings = DerivePattern(input, TimeOfDayMs());

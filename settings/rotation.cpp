@@ -35,6 +35,17 @@ bool WriteList(Profile& p, const std::string& path, const char* stem, const std:
            p.WriteString(path, kRotationSection, stem + std::to_string(count), "");
 }
 
+// FNV-1a over the names, each ended by a comma (which no name holds).
+uint32_t Fingerprint(const std::string& current, const std::vector<std::string>& names) {
+    uint32_t hash = 2166136261u;
+    const auto add = [&](const std::string& text) {
+        for (char c : text + ",") hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    };
+    add(current);
+    for (const std::string& name : names) add(name);
+    return hash;
+}
+
 // A small generator of its own, so that a shuffle is the same on every platform.
 uint32_t NextRandom(uint32_t& state) {
     state = state * 1664525u + 1013904223u;
@@ -94,7 +105,7 @@ std::vector<ListedPreset> RotationCandidates(Profile& p, const std::string& path
 }
 
 std::optional<ListedPreset> NextPreset(const std::vector<ListedPreset>& candidates, RotationOrder order,
-                                       RotationRecord& record, uint32_t seed) {
+                                       RotationRecord& record) {
     if (candidates.empty()) return std::nullopt;
     const auto named = [&](const std::string& name) {
         return std::find_if(candidates.begin(), candidates.end(), [&](const ListedPreset& c) { return c.Name == name; });
@@ -114,7 +125,7 @@ std::optional<ListedPreset> NextPreset(const std::vector<ListedPreset>& candidat
     if (record.Left.empty()) {
         for (const ListedPreset& c : candidates)
             if (std::find(record.Left.begin(), record.Left.end(), c.Name) == record.Left.end()) record.Left.push_back(c.Name);
-        uint32_t state = seed;
+        uint32_t state = Fingerprint(record.Current, record.Left);
         for (size_t i = record.Left.size(); i > 1; --i) std::swap(record.Left[i - 1], record.Left[NextRandom(state) % i]);
         // A new round does not begin with the preset that ended the last one.
         if (record.Left.size() > 1 && record.Left.front() == record.Current) std::swap(record.Left[0], record.Left[1]);
@@ -147,7 +158,7 @@ RotationKeys RotationKeysOf(const SettingValues& v) {
     return keys;
 }
 
-PlannedStart PlanStart(Profile& p, const std::string& path, uint32_t seed) {
+PlannedStart PlanStart(Profile& p, const std::string& path) {
     PlannedStart plan;
     const SettingValues stored = ReadSettingValues(p, path);
     const RotationKeys keys = RotationKeysOf(ApplyLoadRules(stored, SettingsReader::StartUp));
@@ -160,7 +171,7 @@ PlannedStart PlanStart(Profile& p, const std::string& path, uint32_t seed) {
     if (keys.Mode == RotationMode::Timed)
         for (const ListedPreset& c : candidates)
             if (c.Name == plan.Record.Current) preset = c;
-    if (!preset) preset = NextPreset(candidates, keys.Order, plan.Record, seed);
+    if (!preset) preset = NextPreset(candidates, keys.Order, plan.Record);
     if (!preset) return plan;
     plan.Preset = preset;
     plan.Input = PresetDrawing(stored, *preset, plan.Record);

@@ -53,10 +53,11 @@ struct ListedPreset {
 std::vector<ListedPreset> RotationCandidates(Profile& p, const std::string& path, const RotationRecord& record);
 
 // The preset that comes after the record's current one, the record moved on
-// to it (Current, and Left when shuffled; a new round is shuffled from
-// `seed`). Nothing when there are no candidates.
+// to it (Current, and Left when shuffled). A new round is shuffled from the
+// preset that ended the last one and the set, so that what the next start
+// draws is known before it starts. Nothing when there are no candidates.
 std::optional<ListedPreset> NextPreset(const std::vector<ListedPreset>& candidates, RotationOrder order,
-                                       RotationRecord& record, uint32_t seed);
+                                       RotationRecord& record);
 
 // What a start draws: the stored settings with the preset's nine values in
 // place of theirs, read by the start-up rules. It starts where the preset was
@@ -81,6 +82,6 @@ struct PlannedStart {
     std::optional<ListedPreset> Preset;
     RotationRecord Record;
 };
-PlannedStart PlanStart(Profile& p, const std::string& path, uint32_t seed);
+PlannedStart PlanStart(Profile& p, const std::string& path);
 
 }  // namespace vireska

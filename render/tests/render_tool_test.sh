@@ -90,6 +90,16 @@ run --preset 26 --start 500 --settings
 printf 'Delay=0\nmsDelay=5\nLinZahl=312\nEckenZahl=399\nLinL\xe4nge=0\nSpinit=1\nErase=1\nAutoLength=1\nZoom=15\ncontinueat=500\ncontinue=1\nMonitors=1\n' >"$dir/want.txt"
 [ "$rc" -eq 0 ] && cmp -s "$dir/out.txt" "$dir/want.txt" || fail "preset 26: $(tr '\n' ' ' <"$dir/out.txt")"
 
+# A rotation in the list's order: the next start draws the preset after the
+# one showing, from where that preset was left ("Dance for Two" is 0, 200, 2,
+# 250, 1, 1, 1, 15, 15), and names it.
+printf '[Vireska Settings]\r\nRotation=1\r\ncontinue=1\r\nMonitors=2\r\n[Presets]\r\nSet0=All in One,0,200,7,25,2,1,1,15,15,\r\nSet1=Wind Shield Wiper,0,200,1,250,1,1,1,15,15,\r\nSet2=Dance for Two,0,200,2,250,1,1,1,15,15,\r\n[Vireska Rotation]\r\nCurrent=Wind Shield Wiper\r\nPosition0=Dance for Two,7700\r\n' >"$dir/rotation.ini"
+run --ini rotation.ini --settings
+printf 'Delay=0\nmsDelay=15\nLinZahl=200\nEckenZahl=2\nLinL\xe4nge=250\nSpinit=1\nErase=1\nAutoLength=1\nZoom=15\ncontinueat=7700\ncontinue=1\nMonitors=2\npreset=Dance for Two\n' >"$dir/want.txt"
+[ "$rc" -eq 0 ] && cmp -s "$dir/out.txt" "$dir/want.txt" || fail "rotation: $(tr '\n' ' ' <"$dir/out.txt")"
+cmp -s "$dir/rotation.ini" <(printf '[Vireska Settings]\r\nRotation=1\r\ncontinue=1\r\nMonitors=2\r\n[Presets]\r\nSet0=All in One,0,200,7,25,2,1,1,15,15,\r\nSet1=Wind Shield Wiper,0,200,1,250,1,1,1,15,15,\r\nSet2=Dance for Two,0,200,2,250,1,1,1,15,15,\r\n[Vireska Rotation]\r\nCurrent=Wind Shield Wiper\r\nPosition0=Dance for Two,7700\r\n') ||
+    fail "the tool only looks: the rotation stays where it was"
+
 # The same run to standard output, and again: the trace is repeatable.
 run --ini worked.ini --steps 2 --trace -
 tr -d '\r' <"$dir/t.txt" >"$dir/t1.txt"

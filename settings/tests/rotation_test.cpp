@@ -32,8 +32,8 @@ protected:
     PlatformProfile Profile;
 
     // One start that draws for the user: what it draws, the record written as it leaves it.
-    std::string Start(uint32_t seed = 1) {
-        const PlannedStart plan = PlanStart(Profile, Path, seed);
+    std::string Start() {
+        const PlannedStart plan = PlanStart(Profile, Path);
         EXPECT_TRUE(WriteRotationRecord(Profile, Path, plan.Record));
         return plan.Preset ? plan.Preset->Name : std::string();
     }
@@ -76,7 +76,7 @@ TEST_F(RotationTest, ShuffledEveryPresetComesOnceBeforeAnyRepeatsAcrossRestarts)
         std::set<std::string> seen;
         for (int i = 0; i < 4; ++i) {
             // Each start is a new process: the record comes from the file.
-            const std::string name = Start(static_cast<uint32_t>(round * 7 + i + 1));
+            const std::string name = Start();
             EXPECT_NE(name, last) << "round " << round << ": no preset twice in a row";
             EXPECT_TRUE(seen.insert(name).second) << "round " << round << ": " << name << " again";
             last = name;
@@ -111,7 +111,7 @@ TEST_F(RotationTest, APresetStartsWhereItWasLeftWhenContinueIsOnElseAtItsFirstSt
     };
     for (const Case& c : cases) {
         TempDir::Write(Path, Settings(c.settings) + rotation);
-        const PlannedStart plan = PlanStart(Profile, Path, 1);
+        const PlannedStart plan = PlanStart(Profile, Path);
         ASSERT_TRUE(plan.Preset) << c.settings;
         EXPECT_EQ(plan.Preset->Name, c.preset) << c.settings;
         const PatternSettings drawn = DerivePattern(plan.Input, 0);
@@ -120,7 +120,7 @@ TEST_F(RotationTest, APresetStartsWhereItWasLeftWhenContinueIsOnElseAtItsFirstSt
     // The preset's own values are drawn, the others' stay the settings'.
     TempDir::Write(Path, Settings("Rotation=1\r\nMonitors=2\r\nmsDelay=100\r\n") +
                              "[Vireska Rotation]\r\nCurrent=Wind Shield Wiper\r\n");
-    const PatternInput in = PlanStart(Profile, Path, 1).Input;
+    const PatternInput in = PlanStart(Profile, Path).Input;
     EXPECT_EQ((std::vector<int32_t>{in.LinZahl, in.EckenZahl, in.LinLaenge, in.Spinit, in.AutoLength, in.msDelay, in.Monitors}),
               (std::vector<int32_t>{200, 2, 250, 1, 1, 15, 2}))
         << "Dance for Two's values, the file's Monitors";
@@ -130,7 +130,7 @@ TEST_F(RotationTest, OffOrWithoutPresetsTheSettingsAreDrawnAsTheyStand) {
     for (const std::string& file : {Settings("Rotation=0\r\nLinZahl=300\r\nindikator=1\r\n"),
                                     std::string("[Vireska Settings]\r\nRotation=1\r\n")}) {
         TempDir::Write(Path, file);
-        const PlannedStart plan = PlanStart(Profile, Path, 1);
+        const PlannedStart plan = PlanStart(Profile, Path);
         EXPECT_FALSE(plan.Preset);
         const PatternInput read = ReadPatternInput(Profile, Path);
         EXPECT_EQ(plan.Input.LinZahl, read.LinZahl);

@@ -358,6 +358,47 @@ TEST_F(SaverTest, AResumedRunShowsExactlyWhatTheRenderToolDraws) {
         << "the screen equals none of the render tool's pictures for the last steps up to " << drawn;
 }
 
+// The position a rotation stored for a preset ("PositionN=name,step"), or -1.
+int RotationPosition(const std::string& name) {
+    for (int n = 0; n < 10; ++n) {
+        const auto item = SettingsValue("Position" + std::to_string(n), "Vireska Rotation");
+        if (item && item->rfind(name + ",", 0) == 0) return std::stoi(item->substr(name.size() + 1));
+    }
+    return -1;
+}
+
+// A rotation in the list's order: each start draws the preset after the one
+// that showed, from where that preset was left (its first step when never
+// shown), exactly as the render tool draws it for the file as it stood; the
+// run stores where it stopped as that preset's position; after the last
+// preset comes the first.
+TEST_F(SaverTest, EachStartOfARotationDrawsTheNextPresetFromWhereItWasLeft) {
+    const std::string settings = "[Vireska Settings]\r\nRotation=1\r\nRotationOrder=0\r\ncontinue=1\r\n"
+                                 "[Presets]\r\nSet0=Slow Nine,0,90,9,33,1,1,1,200,12,\r\n"
+                                 "Set1=Slow Five,0,120,5,60,2,1,0,200,15,\r\nSet2=Slow Three,0,60,3,90,0,1,1,200,9,\r\n";
+    WriteSettingsFile(settings + "[Vireska Rotation]\r\nCurrent=Slow Nine\r\nPosition0=Slow Five,4200\r\n");
+    struct Start { const char* preset; int from; } starts[] = {{"Slow Five", 4200}, {"Slow Three", 0}, {"Slow Nine", 0}};
+    for (const Start& start : starts) {
+        const std::string before = ReadSettingsFile();
+        SaverProcess saver("/s");
+        HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
+        ASSERT_NE(w, nullptr) << start.preset;
+        ASSERT_TRUE(WaitForForeground(w, 10000)) << start.preset;
+        ASSERT_TRUE(WaitForScreenChanges(5, 15000)) << start.preset << ": some steps";
+        const Screen shot = CaptureScreen();
+        PressKeys({'X'});
+        ASSERT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0)) << start.preset;
+        EXPECT_EQ(SettingsValue("Current", "Vireska Rotation"), std::optional<std::string>(start.preset));
+        const int drawn = RotationPosition(start.preset) - start.from;
+        ASSERT_GE(drawn, 4) << start.preset << ": its position is stored";
+        EXPECT_EQ(SettingsValue("continueat"), std::nullopt) << "the settings' own position stays as it was";
+        const std::string after = ReadSettingsFile();
+        EXPECT_TRUE(ShowsWhatTheRenderToolDraws(shot, before, drawn))
+            << start.preset << ": the screen equals none of the render tool's pictures for the last steps up to " << drawn;
+        WriteSettingsFile(after);
+    }
+}
+
 BOOL CALLBACK AddOtherMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM rects) {
     MONITORINFO info{};
     info.cbSize = sizeof info;

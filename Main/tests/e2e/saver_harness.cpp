@@ -216,16 +216,18 @@ void WriteUserCopy(const std::string& content) {
 
 std::string ReadUserCopy() { return ReadFileBytes(UserCopyFilePath()); }
 
-std::optional<std::string> SettingsValue(const std::string& key) { return SettingsValueIn(ReadSettingsFile(), key); }
+std::optional<std::string> SettingsValue(const std::string& key, const std::string& section) {
+    return SettingsValueIn(ReadSettingsFile(), key, section);
+}
 
-std::optional<std::string> SettingsValueIn(const std::string& text, const std::string& key) {
+std::optional<std::string> SettingsValueIn(const std::string& text, const std::string& key, const std::string& section) {
     std::istringstream in(text);
     std::string line;
     bool inSection = false;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty() && line[0] == '[') {
-            inSection = _stricmp(line.c_str(), "[Vireska Settings]") == 0;
+            inSection = _stricmp(line.c_str(), ("[" + section + "]").c_str()) == 0;
             continue;
         }
         const size_t eq = line.find('=');

@@ -128,10 +128,11 @@ void WriteUserCopy(const std::string& content);
 // Its bytes; empty when it does not exist.
 std::string ReadUserCopy();
 
-// The value of a key in "Vireska Settings" read from the file's text.
-std::optional<std::string> SettingsValue(const std::string& key);
+// The value of a key in "Vireska Settings" (or another section) read from the file's text.
+std::optional<std::string> SettingsValue(const std::string& key, const std::string& section = "Vireska Settings");
 // The same, from the text of a settings file.
-std::optional<std::string> SettingsValueIn(const std::string& text, const std::string& key);
+std::optional<std::string> SettingsValueIn(const std::string& text, const std::string& key,
+                                           const std::string& section = "Vireska Settings");
 
 // A settings file of the fixtures folder, byte for byte.
 std::string ReadFixture(const std::string& name);
