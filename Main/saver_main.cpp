@@ -13,7 +13,7 @@
 #include "open_settings_file.h"
 #include "password.h"
 #include "pattern.h"
-#include "rotation.h"
+#include "preset_rotation.h"
 #include "saver_window.h"
 #include "settings_file.h"
 #include "wallpaper.h"
@@ -32,29 +32,6 @@ PatternSettings ThePatternSettings;
 
 HWND ToWindow(int32_t handle) { return reinterpret_cast<HWND>(static_cast<intptr_t>(handle)); }
 
-// A start that draws for the user moves the rotation on to the preset it draws.
-void KeepRotation(const std::string& iniPath, const PlannedStart& start) {
-    if (!start.Preset) return;
-    OpenSettingsFile file(iniPath, OpenSettingsFile::Use::Write);
-    RotationRecord record = ReadRotationRecord(file.Service(), file.Path());
-    record.Current = start.Record.Current;
-    record.Left = start.Record.Left;
-    WriteRotationRecord(file.Service(), file.Path(), record);
-}
-
-// Where the drawing stopped: the settings' resume position, or the position
-// of the preset that a rotation chose. A failed write is not reported.
-void StorePosition(const std::string& iniPath, const PlannedStart& start, int32_t step) {
-    OpenSettingsFile file(iniPath, OpenSettingsFile::Use::Write);
-    if (!start.Preset) {
-        WriteResumePosition(file.Service(), file.Path(), step);
-        return;
-    }
-    RotationRecord record = ReadRotationRecord(file.Service(), file.Path());
-    record.SetPosition(start.Preset->Name, step);
-    WriteRotationRecord(file.Service(), file.Path(), record);
-}
-
 void RunMessageLoop() {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
@@ -65,8 +42,7 @@ void RunMessageLoop() {
 
 // Only one full-screen saver: the mutex covers the look-up and the creation of
 // the window, so a second start that got past the title check finds it.
-void RunFullScreen(HWND appWindow, HWND callerWindow, const PatternSettings& settings, const std::string& iniPath,
-                   const PlannedStart& start) {
+void RunFullScreen(HWND appWindow, HWND callerWindow, const PatternSettings& settings, PresetRotation& rotation) {
     HANDLE mutex = CreateMutexA(nullptr, FALSE, kInstanceMutex);
     const DWORD wait = mutex ? WaitForSingleObject(mutex, 10000) : WAIT_FAILED;
     auto release = [&] {
@@ -84,11 +60,11 @@ void RunFullScreen(HWND appWindow, HWND callerWindow, const PatternSettings& set
             return;
         }
     }
-    FullScreenSaver fullScreen(settings, [&iniPath, &start](int32_t step) { StorePosition(iniPath, start, step); });
+    FullScreenSaver fullScreen(settings, [&rotation](int32_t step) { rotation.StorePosition(step); }, &rotation);
     HWND saver = fullScreen.Create(appWindow);
     release();
     if (!saver) return;
-    KeepRotation(iniPath, start);
+    rotation.Keep();
     SetMainForm(appWindow, saver);
     ShowWindow(saver, SW_SHOW);
     RunMessageLoop();
@@ -110,6 +86,7 @@ int Run() {
         start = PlanStart(file.Service(), file.Path());
     }
     ThePatternSettings = DerivePattern(start.Input, TimeOfDayMs());
+    PresetRotation rotation(iniPath, std::move(start));
     const PatternSettings& settings = ThePatternSettings;
 
     if (FindWindowA(nullptr, kSaverTitle)) return 0;
@@ -117,12 +94,12 @@ int Run() {
 
     switch (role.Mode) {
     case RunMode::FullScreen:
-        RunFullScreen(appWindow, callerWindow, settings, iniPath, start);
+        RunFullScreen(appWindow, callerWindow, settings, rotation);
         break;
     case RunMode::Hosted:
         // The shell is asked for its place behind the icons only now that this start draws.
         if (role.OnDesktop) {
-            KeepRotation(iniPath, start);
+            rotation.Keep();
             StepRunner rosettes(settings);
             RunWallpaper(appWindow, rosettes);
         } else if (parentWindow) {

@@ -4,6 +4,7 @@
 #include "desk_monitors.h"
 #include "drawing_pauses.h"
 #include "password.h"
+#include "preset_rotation.h"
 #include "saver_desk.h"
 #include "window_messages.h"
 #include "window_names.h"
@@ -12,10 +13,12 @@ namespace vireska {
 
 // The saver window's state; the window reaches it through GWLP_USERDATA.
 struct SaverForm {
-    SaverForm(const PatternSettings& settings, StorePosition store) : Runner(settings), Store(std::move(store)) {}
+    SaverForm(const PatternSettings& settings, StorePosition store, PresetRotation* rotation)
+        : Runner(settings), Store(std::move(store)), Rotation(rotation) {}
 
     StepRunner Runner;  // the drawing's state; its counter is the resume position
     StorePosition Store;
+    PresetRotation* Rotation;  // the presets' rotation, if any
     SaverDesk Desk;
     // The drawing thread, which waits while the display is off; there from
     // the moment the drawing began until it stops.
@@ -130,7 +133,19 @@ void FormShow(HWND hwnd, SaverForm& form) {
     if (form.Runner.Settings().FineDelay == 0) drawing->SetPriority(THREAD_PRIORITY_HIGHEST);
     form.Drawing = std::move(drawing);
     form.Drawing->Listen(hwnd);
+    if (form.Rotation && form.Rotation->ChangeMs()) SetTimer(hwnd, kPresetChangeTimer, form.Rotation->ChangeMs(), nullptr);
     if (form.AskedEarly) PostMessageA(hwnd, WM_CLOSE_REQUEST, 0, 0);
+}
+
+// Between two steps the rotation's next preset takes over: each area is
+// cleared and the preset starts where it was left.
+void ChangePreset(SaverForm& form) {
+    if (!form.Drawing || form.Stopped || !form.Rotation) return;
+    const std::optional<PatternSettings> next = form.Rotation->Next(form.Runner.Counter());
+    if (!next) return;
+    form.Runner.StartAnew(*next);
+    form.Drawing->Start(form.Runner);
+    if (next->FineDelay == 0) form.Drawing->SetPriority(THREAD_PRIORITY_HIGHEST);
 }
 
 // A pointer move counts only where the pointer really moved: the system
@@ -253,6 +268,9 @@ LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETCURSOR:
         SetCursor(nullptr);  // no pointer over the saver
         return TRUE;
+    case WM_TIMER:
+        if (wp == kPresetChangeTimer) ChangePreset(*form);
+        return 0;
     default:
         break;
     }
@@ -268,8 +286,8 @@ bool PointerCounter::Event(int32_t second) {
     return MoveCount > 3;
 }
 
-FullScreenSaver::FullScreenSaver(const PatternSettings& settings, StorePosition store)
-    : Form(std::make_unique<SaverForm>(settings, std::move(store))) {}
+FullScreenSaver::FullScreenSaver(const PatternSettings& settings, StorePosition store, PresetRotation* rotation)
+    : Form(std::make_unique<SaverForm>(settings, std::move(store), rotation)) {}
 
 FullScreenSaver::~FullScreenSaver() {
     if (Window && IsWindow(Window) && FormOf(Window) == Form.get()) DestroyWindow(Window);

@@ -16,14 +16,19 @@ namespace vireska {
 using StorePosition = std::function<void(int32_t stepCounter)>;
 
 struct SaverForm;
+class PresetRotation;
+
+// The timer by which the saver window changes to a rotation's next preset.
+constexpr UINT_PTR kPresetChangeTimer = 1;
 
 // The full-screen saver: its window, and what the window reaches through
 // itself (the drawing, its desk, the state of its input). It outlives the
 // window, whose message loop ends when the window goes.
 class FullScreenSaver {
 public:
-    // Draws as `settings` say, from their counter on.
-    FullScreenSaver(const PatternSettings& settings, StorePosition store);
+    // Draws as `settings` say, from their counter on; with `rotation`, which
+    // outlives it, changes to the next preset as often as the rotation says.
+    FullScreenSaver(const PatternSettings& settings, StorePosition store, PresetRotation* rotation = nullptr);
     ~FullScreenSaver();
     FullScreenSaver(const FullScreenSaver&) = delete;
     FullScreenSaver& operator=(const FullScreenSaver&) = delete;

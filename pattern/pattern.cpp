@@ -252,6 +252,12 @@ void StepRunner::Forget(const Canvas* target) {
 
 void StepRunner::ClearRosettes() { Rosettes.clear(); }
 
+void StepRunner::StartAnew(const PatternSettings& settings) {
+    Configured = settings;
+    StepCounter = settings.StepCounter;
+    for (std::unique_ptr<Rosette>& r : Rosettes) r = MakeRosette(r->Width, r->Height, r->Views);
+}
+
 void StepRunner::SetRepaintRect(Canvas* target, const Rect& r) {
     for (auto& rosette : Rosettes)
         for (size_t i = 0; i < rosette->Views.size(); ++i)

@@ -187,6 +187,9 @@ public:
     // starts as AddRosette's do; the rosettes not wanted go. So a change of
     // the desk starts anew only the rosettes that it changed.
     void LayOut(std::vector<Layout> wanted, const std::vector<Canvas*>& lost = {});
+    // Draws as `settings` say from now on, from their counter: every rosette
+    // starts anew where it is (its first step clears its views).
+    void StartAnew(const PatternSettings& settings);
     // The rosettes that `target` shows go, before the canvas does: no step
     // draws on it, and a later canvas at its address is never taken for it.
     void Forget(const Canvas* target);
@@ -216,7 +219,7 @@ private:
     std::unique_ptr<Rosette> MakeRosette(int32_t width, int32_t height, std::vector<View> views) const;
     void Repaint(Rosette& r);
 
-    const PatternSettings Configured;  // every rosette starts from these
+    PatternSettings Configured;  // every rosette starts from these
     int32_t StepCounter;
     std::vector<std::unique_ptr<Rosette>> Rosettes;
     StepTrig Trig;  // shared by the rosettes of a step

@@ -318,6 +318,25 @@ TEST(StepRunner, RepaintIsFilledAtTheNextStepOnce) {
     EXPECT_EQ(stepNumbers, (std::vector<int32_t>{42, 43, 44}));
 }
 
+// A runner told to start anew (a rotation's next preset) draws from then on
+// exactly what a fresh runner with those settings draws: its area cleared
+// first, from their counter, at their geometry.
+TEST(StepRunner, StartedAnewItDrawsAsAFreshRunnerOfTheNewSettings) {
+    PatternInput other = Resume(5000);
+    other.EckenZahl = 3, other.LinZahl = 40, other.LinLaenge = 90;
+    const PatternSettings next = DerivePattern(other, 0);
+    RecordingCanvas used, fresh;
+    StepRunner runner(DerivePattern(Resume(41), 0), &used, Rect{0, 0, 320, 240});
+    for (int i = 0; i < 30; ++i) runner.AStep();
+    runner.StartAnew(next);
+    used.ops.clear();
+    StepRunner freshRunner(next, &fresh, Rect{0, 0, 320, 240});
+    for (int i = 0; i < 5; ++i) runner.AStep(), freshRunner.AStep();
+    EXPECT_EQ(runner.Counter(), 5005);
+    ASSERT_EQ(used.ops.size(), fresh.ops.size());
+    EXPECT_TRUE(used.ops == fresh.ops);
+}
+
 TEST(StepRunner, NoCanvasDrawsNothing) {
     PatternSettings ps = DerivePattern(Resume(41), 0);
     StepRunner runner(ps, nullptr, Rect{0, 0, 640, 480});

@@ -11,6 +11,9 @@ struct Op {
     enum Kind { Step, Line, Rect, Fill } kind;
     int32_t a = 0, b = 0, c = 0, d = 0;
     ColorRef color = 0;
+    friend bool operator==(const Op& x, const Op& y) {
+        return x.kind == y.kind && x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.color == y.color;
+    }
 };
 
 class RecordingCanvas : public Canvas {

@@ -399,6 +399,36 @@ TEST_F(SaverTest, EachStartOfARotationDrawsTheNextPresetFromWhereItWasLeft) {
     }
 }
 
+// A timed rotation (Rotation 2) goes on with the preset that was showing; when
+// its time has come (the test is the clock: it sends the saver window its
+// timer) the position of the preset being left is stored at once, and the
+// next preset starts between two steps on a cleared screen, drawing exactly
+// what the render tool draws for the file as the change left it.
+TEST_F(SaverTest, ATimedRotationChangesThePresetWithinARunAndStoresWhereItLeftTheLast) {
+    WriteSettingsFile("[Vireska Settings]\r\nRotation=2\r\nRotationMinutes=1\r\ncontinue=1\r\n"
+                      "[Presets]\r\nSet0=Slow Nine,0,90,9,33,1,1,1,200,12,\r\nSet1=Slow Five,0,120,5,60,2,1,0,200,15,\r\n"
+                      "[Vireska Rotation]\r\nCurrent=Slow Nine\r\nPosition0=Slow Nine,4200\r\n");
+    SaverProcess saver("/s");
+    HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(WaitForForeground(w, 10000));
+    ASSERT_TRUE(WaitForScreenChanges(3, 15000)) << "Slow Nine draws";
+    PostMessageA(w, WM_TIMER, 1, 0);  // the saver's rotation timer
+    ASSERT_TRUE(WaitUntil([] { return SettingsValue("Current", "Vireska Rotation") == std::optional<std::string>("Slow Five"); },
+                          15000))
+        << "the rotation moved on";
+    const std::string changed = ReadSettingsFile();
+    EXPECT_GE(RotationPosition("Slow Nine"), 4203) << "where Slow Nine was left is stored at the change";
+    ASSERT_TRUE(WaitForScreenChanges(5, 15000)) << "Slow Five draws";
+    const Screen shot = CaptureScreen();
+    PressKeys({'X'});
+    ASSERT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0));
+    const int drawn = RotationPosition("Slow Five");
+    ASSERT_GE(drawn, 4) << "Slow Five's position is stored when the saver ends";
+    EXPECT_TRUE(ShowsWhatTheRenderToolDraws(shot, changed, drawn))
+        << "the screen equals none of the render tool's pictures of Slow Five up to step " << drawn;
+}
+
 BOOL CALLBACK AddOtherMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM rects) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
