@@ -9,6 +9,7 @@
 #include "desk_views.h"
 #include "desktop_windows.h"
 #include "drawing_pauses.h"
+#include "preset_rotation.h"
 #include "window_messages.h"
 #include "window_names.h"
 
@@ -19,14 +20,15 @@ namespace {
 // A host: its window, the rosettes on it and why they wait. The window
 // reaches it through GWLP_USERDATA while the host runs.
 struct Host {
-    Host(HWND window, HWND parent, HostUse use, StepRunner& runner, unsigned& told)
-        : Window(window), Parent(parent), Use(use), Runner(runner),
+    Host(HWND window, HWND parent, HostUse use, StepRunner& runner, unsigned& told, PresetRotation* rotation)
+        : Window(window), Parent(parent), Use(use), Runner(runner), Rotation(rotation),
           Drawing(use == HostUse::Wallpaper ? PausableDrawing::Role::Wallpaper : PausableDrawing::Role::Preview, told) {}
 
     HWND Window;
     HWND Parent;
     HostUse Use;
     StepRunner& Runner;
+    PresetRotation* Rotation;  // a wallpaper's rotation of presets, if any
     DeskViews Views;
     PausableDrawing Drawing;
     std::unique_ptr<CoveringWindows> Covering;  // a wallpaper's
@@ -42,7 +44,7 @@ struct Host {
 Host* HostOf(HWND window) { return reinterpret_cast<Host*>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
 
 // A look at what hides the desktop, soon after windows changed.
-constexpr UINT_PTR kCoverCheckTimer = 1;
+constexpr UINT_PTR kCoverCheckTimer = kPresetChangeTimer + 1;
 constexpr UINT kCoverCheckMs = 100;
 
 // The parent can go without the host hearing of it: when the process that
@@ -142,6 +144,7 @@ LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         h->Looping = false;
         break;
     case WM_TIMER:
+        if (wp == kPresetChangeTimer && h->Rotation) h->Rotation->ChangeTo(h->Runner, h->Drawing);
         if (wp != kCoverCheckTimer) break;
         KillTimer(hwnd, kCoverCheckTimer);
         CheckCovered(*h);
@@ -219,11 +222,11 @@ void RunLoop(Host& h) {
 }  // namespace
 
 HostEnd RunHostWindow(HWND parentWindow, StepRunner& rosettes, HostUse use, HWND applicationWindow,
-                      unsigned* toldPauses) {
+                      unsigned* toldPauses, PresetRotation* rotation) {
     HWND window = CreateHostWindow(parentWindow);
     if (!window) return HostEnd::NoWindow;
     unsigned ownTold = 0;  // where the caller keeps none
-    Host h(window, parentWindow, use, rosettes, toldPauses ? *toldPauses : ownTold);
+    Host h(window, parentWindow, use, rosettes, toldPauses ? *toldPauses : ownTold, rotation);
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&h));
 
     // The application window tells the host of changes of the desk, and of
@@ -237,6 +240,7 @@ HostEnd RunHostWindow(HWND parentWindow, StepRunner& rosettes, HostUse use, HWND
     if (use == HostUse::Wallpaper) {
         h.Covering = std::make_unique<CoveringWindows>();
         CheckCovered(h);
+        if (rotation && rotation->ChangeMs()) SetTimer(window, kPresetChangeTimer, rotation->ChangeMs(), nullptr);
     }
 
     RunLoop(h);

@@ -31,7 +31,8 @@ enum class HostEnd {
 // on from the same step. `toldPauses` (if given) keeps the reasons that the
 // system told of (PauseReason) beyond the host's run: a session stays locked
 // while the shell restarts.
+// A wallpaper with `rotation` changes to its next preset as often as the rotation says.
 HostEnd RunHostWindow(HWND parentWindow, StepRunner& rosettes, HostUse use, HWND applicationWindow = nullptr,
-                      unsigned* toldPauses = nullptr);
+                      unsigned* toldPauses = nullptr, class PresetRotation* rotation = nullptr);
 
 }  // namespace vireska

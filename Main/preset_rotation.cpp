@@ -1,5 +1,6 @@
 #include "preset_rotation.h"
 
+#include "drawing_pauses.h"
 #include "open_settings_file.h"
 
 namespace vireska {
@@ -49,6 +50,14 @@ std::optional<PatternSettings> PresetRotation::Next(int32_t step) {
     Start.Record = record;
     Start.Input = PresetDrawing(ReadSettingValues(p, file.Path()), *next, record);
     return DerivePattern(Start.Input, 0);
+}
+
+void PresetRotation::ChangeTo(StepRunner& runner, PausableDrawing& drawing) {
+    const std::optional<PatternSettings> next = Next(runner.Counter());
+    if (!next) return;
+    runner.StartAnew(*next);
+    drawing.Start(runner);
+    if (next->FineDelay == 0) drawing.SetPriority(THREAD_PRIORITY_HIGHEST);
 }
 
 }  // namespace vireska

@@ -101,7 +101,8 @@ int Run() {
         if (role.OnDesktop) {
             rotation.Keep();
             StepRunner rosettes(settings);
-            RunWallpaper(appWindow, rosettes);
+            RunWallpaper(appWindow, rosettes, &rotation);
+            rotation.StorePresetPosition(rosettes.Counter());
         } else if (parentWindow) {
             StepRunner rosettes(settings);
             RunHostWindow(parentWindow, rosettes, HostUse::Preview, appWindow);

@@ -140,12 +140,7 @@ void FormShow(HWND hwnd, SaverForm& form) {
 // Between two steps the rotation's next preset takes over: each area is
 // cleared and the preset starts where it was left.
 void ChangePreset(SaverForm& form) {
-    if (!form.Drawing || form.Stopped || !form.Rotation) return;
-    const std::optional<PatternSettings> next = form.Rotation->Next(form.Runner.Counter());
-    if (!next) return;
-    form.Runner.StartAnew(*next);
-    form.Drawing->Start(form.Runner);
-    if (next->FineDelay == 0) form.Drawing->SetPriority(THREAD_PRIORITY_HIGHEST);
+    if (form.Drawing && !form.Stopped && form.Rotation) form.Rotation->ChangeTo(form.Runner, *form.Drawing);
 }
 
 // A pointer move counts only where the pointer really moved: the system

@@ -18,9 +18,6 @@ using StorePosition = std::function<void(int32_t stepCounter)>;
 struct SaverForm;
 class PresetRotation;
 
-// The timer by which the saver window changes to a rotation's next preset.
-constexpr UINT_PTR kPresetChangeTimer = 1;
-
 // The full-screen saver: its window, and what the window reaches through
 // itself (the drawing, its desk, the state of its input). It outlives the
 // window, whose message loop ends when the window goes.

@@ -35,14 +35,14 @@ HWND WaitForNewDesktop(HWND applicationWindow, unsigned shellsBefore) {
 
 }  // namespace
 
-void RunWallpaper(HWND applicationWindow, StepRunner& rosettes) {
+void RunWallpaper(HWND applicationWindow, StepRunner& rosettes, PresetRotation* rotation) {
     // The system tells of a change of the session only once it happened: a
     // lock before the shell restarted still holds after it.
     unsigned told = 0;
     HWND desktop = WallpaperParent();
     while (desktop) {
         const unsigned shells = ShellStarts(applicationWindow);
-        if (RunHostWindow(desktop, rosettes, HostUse::Wallpaper, applicationWindow, &told) != HostEnd::ParentGone)
+        if (RunHostWindow(desktop, rosettes, HostUse::Wallpaper, applicationWindow, &told, rotation) != HostEnd::ParentGone)
             break;
         desktop = WaitForNewDesktop(applicationWindow, shells);
     }

@@ -16,6 +16,8 @@ namespace vireska {
 // connected) and of the display and energy saving holds on across the
 // restarts. `applicationWindow` receives the system's notifications and
 // hands them on.
-void RunWallpaper(HWND applicationWindow, StepRunner& rosettes);
+// With `rotation`, the wallpaper changes to the rotation's next preset as
+// often as it says.
+void RunWallpaper(HWND applicationWindow, StepRunner& rosettes, class PresetRotation* rotation = nullptr);
 
 }  // namespace vireska
