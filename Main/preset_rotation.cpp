@@ -6,10 +6,7 @@
 namespace vireska {
 
 PresetRotation::PresetRotation(std::string iniPath, PlannedStart start)
-    : IniPath(std::move(iniPath)), Start(std::move(start)) {
-    OpenSettingsFile file(IniPath, OpenSettingsFile::Use::Read);
-    Keys = RotationKeysOf(ApplyLoadRules(ReadSettingValues(file.Service(), file.Path()), SettingsReader::StartUp));
-}
+    : IniPath(std::move(iniPath)), Start(std::move(start)) {}
 
 void PresetRotation::Keep() const {
     if (!Start.Preset) return;
@@ -32,7 +29,7 @@ void PresetRotation::StorePosition(int32_t step) const {
 }
 
 UINT PresetRotation::ChangeMs() const {
-    return Start.Preset && Keys.Mode == RotationMode::Timed ? static_cast<UINT>(Keys.Minutes) * 60000u : 0;
+    return Start.Preset && Start.Keys.Mode == RotationMode::Timed ? static_cast<UINT>(Start.Keys.Minutes) * 60000u : 0;
 }
 
 std::optional<PatternSettings> PresetRotation::Next(int32_t step) {
@@ -43,7 +40,7 @@ std::optional<PatternSettings> PresetRotation::Next(int32_t step) {
     // The position of the preset being left is stored first: a crash loses at most the next one's progress.
     record.SetPosition(Start.Preset->Name, step);
     record.Current = Start.Preset->Name;
-    const std::optional<ListedPreset> next = NextPreset(RotationCandidates(p, file.Path(), record), Keys.Order, record);
+    const std::optional<ListedPreset> next = NextPreset(RotationCandidates(p, file.Path(), record), Start.Keys.Order, record);
     WriteRotationRecord(p, file.Path(), record);
     if (!next) return std::nullopt;
     Start.Preset = next;

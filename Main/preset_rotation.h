@@ -45,7 +45,6 @@ public:
 private:
     std::string IniPath;
     PlannedStart Start;
-    RotationKeys Keys;
 };
 
 }  // namespace vireska

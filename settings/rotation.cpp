@@ -161,7 +161,7 @@ RotationKeys RotationKeysOf(const SettingValues& v) {
 PlannedStart PlanStart(Profile& p, const std::string& path) {
     PlannedStart plan;
     const SettingValues stored = ReadSettingValues(p, path);
-    const RotationKeys keys = RotationKeysOf(ApplyLoadRules(stored, SettingsReader::StartUp));
+    const RotationKeys keys = plan.Keys = RotationKeysOf(ApplyLoadRules(stored, SettingsReader::StartUp));
     plan.Input = ReadPatternInput(p, path);
     if (keys.Mode == RotationMode::Off) return plan;
     plan.Record = ReadRotationRecord(p, path);

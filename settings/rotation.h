@@ -81,6 +81,7 @@ struct PlannedStart {
     PatternInput Input;
     std::optional<ListedPreset> Preset;
     RotationRecord Record;
+    RotationKeys Keys;
 };
 PlannedStart PlanStart(Profile& p, const std::string& path);
 
