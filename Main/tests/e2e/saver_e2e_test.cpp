@@ -259,6 +259,39 @@ TEST_F(SaverTest, HandEditedGeometryOfAnySizeStillEndsOnAKey) {
     }
 }
 
+// Whatever a hand-edited file holds in the rotation's keys, its section and
+// the presets it takes turns with, the saver starts, takes a real key and
+// stores where it stopped, in a rotation record it reads again at the next start.
+TEST_F(SaverTest, AHandEditedRotationStillStartsAndEndsOnAKey) {
+    struct Case { const char* name; const char* file; } cases[] = {
+        {"keys out of range", "[Vireska Settings]\r\nRotation=7\r\nRotationMinutes=-5\r\nRotationOrder=9\r\nMonitorPresets=3\r\n"},
+        {"a record of bad numbers",
+         "[Vireska Settings]\r\nRotation=1\r\n[Presets]\r\nSet0=Odd,x,99999999,-7,2000000000,,1,1,0,2000000000,\r\n"},
+        {"a preset without fields", "[Vireska Settings]\r\nRotation=2\r\nRotationMinutes=1\r\n[Presets]\r\nSet0=Bare\r\n"},
+        {"a record of the rotation in pieces",
+         "[Vireska Settings]\r\nRotation=1\r\nRotationOrder=1\r\ncontinue=1\r\n[Presets]\r\nSet0=A,0,20,5,60,1,1,1,5,15,\r\n"
+         "[Vireska Rotation]\r\nCurrent=Nobody\r\nLeft0=Gone\r\nLeft1=\r\nLeft2=A\r\nPosition0=A\r\n"
+         "Position1=A,-4\r\nPosition2=,99\r\nPosition3=A,99999999\r\nPreset0=,\r\n"},
+    };
+    for (const auto& c : cases) {
+        WriteSettingsFile(c.file);
+        SaverProcess saver("/s");
+        HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
+        ASSERT_NE(w, nullptr) << c.name;
+        ASSERT_TRUE(WaitUntil([] { const Screen s = CaptureScreen(); return s.NonBlack() < s.Pixels.size() / 2; }, 15000))
+            << c.name;
+        ASSERT_TRUE(WaitForForeground(w, 10000)) << c.name;
+        PressKeys({'A'});
+        EXPECT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0)) << c.name << ": the key ends the saver";
+        // What it wrote, it reads again.
+        SaverProcess again("/s");
+        ASSERT_NE(WaitForWindow(kSaverClass, kSaverTitle, 15000), nullptr) << c.name << ": started again";
+        ASSERT_TRUE(WaitForForeground(WaitForWindow(kSaverClass, kSaverTitle, 1000), 10000)) << c.name;
+        PressKeys({'B'});
+        EXPECT_EQ(again.WaitExit(10000), std::optional<DWORD>(0)) << c.name << ": and ends on a key again";
+    }
+}
+
 TEST_F(SaverTest, ClosedFromOutsideItStoresNothing) {
     const std::string original = SettingsText(5, 1, 777);
     WriteSettingsFile(original);
