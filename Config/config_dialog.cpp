@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <iterator>
 #include <string>
 
 #include "application_window.h"
@@ -13,6 +14,8 @@
 #include "picture_buttons.h"
 #include "preset_panel.h"
 #include "resource.h"
+#include "rotation.h"
+#include "rotation_panel.h"
 #include "settings_file.h"
 #include "spin_field.h"
 #include "window_messages.h"
@@ -39,7 +42,23 @@ constexpr Hint kHints[] = {
     {IDC_BTNADD, "Add new Preset to List"},
     {IDC_BUTTON3, "Check for updates and other software"},
     {IDC_COMBOBOX4, "where the rosette goes on a desk of several monitors"},
+    {IDC_COMBOBOX5, "a new preset at each start of Vireska, or every few minutes"},
+    {IDC_SPINEDIT11, "minutes until the next preset"},
+    {IDC_COMBOBOX6, "the presets in the list's order, or shuffled: each once before any comes again"},
+    {IDC_CHECKBOX2, "each monitor shows the next preset of the rotation (with Monitors: every monitor)"},
+    {IDC_LISTVIEW1, "tick the presets that take turns; none ticked: all of them"},
 };
+
+// The edit control and the arrows of each spin field, SpinEdit1 first: the
+// ten of page "&Settings", then the rotation's minutes on page "&Rotation".
+struct SpinControls { int Edit, Arrows; };
+constexpr SpinControls kSpinControls[] = {
+    {IDC_SPINEDIT1, IDC_UPDOWN1}, {IDC_SPINEDIT1 + 1, IDC_UPDOWN1 + 1}, {IDC_SPINEDIT1 + 2, IDC_UPDOWN1 + 2},
+    {IDC_SPINEDIT1 + 3, IDC_UPDOWN1 + 3}, {IDC_SPINEDIT1 + 4, IDC_UPDOWN1 + 4}, {IDC_SPINEDIT1 + 5, IDC_UPDOWN1 + 5},
+    {IDC_SPINEDIT1 + 6, IDC_UPDOWN1 + 6}, {IDC_SPINEDIT1 + 7, IDC_UPDOWN1 + 7}, {IDC_SPINEDIT1 + 8, IDC_UPDOWN1 + 8},
+    {IDC_SPINEDIT10, IDC_UPDOWN1 + 9}, {IDC_SPINEDIT11, IDC_UPDOWN11},
+};
+static_assert(std::size(kSpinControls) == kSpinFields, "every spin field has its controls");
 
 // The entries of "Monitors:", in the order of the setting's values 0, 1, 2.
 constexpr const char* kMonitorModes[] = {"primary only", "every monitor", "across all"};
@@ -57,6 +76,7 @@ struct Dialog {
     std::string ProgramFile;
     std::string IniPath;  // computed by the last load; every handler uses it
     PresetPanel Presets;
+    RotationPanel Rotation;
     SettingValues Loaded;  // the values of the last load, for the keys that no control shows
     Notebook Pages;
     SpinField Spins[kSpinFields];  // SpinEdit1 to SpinEdit<kSpinFields>
@@ -68,8 +88,8 @@ struct Dialog {
 
 Dialog& DialogOf(HWND hwnd) { return *reinterpret_cast<Dialog*>(GetWindowLongPtrA(hwnd, DWLP_USER)); }
 
-// The control "SpinEdit<k>" of the field that edits `key`.
-constexpr int SpinEditControl(SettingId key) { return IDC_SPINEDIT1 + kSettingKeys[key].SpinEdit - 1; }
+// The controls of the field "SpinEdit<k>" that edits `key`.
+constexpr const SpinControls& SpinControlsOf(SettingId key) { return kSpinControls[kSettingKeys[key].SpinEdit - 1]; }
 
 // The top-level error handler: the message with a full stop, the stop icon,
 // the application title; the handler that raised it has stopped.
@@ -78,6 +98,14 @@ void ShowError(const Dialog& d, const std::string& message) {
 }
 
 void UpdateDelayEnabled(Dialog& d) { d.Field(kDelay).Enable(d.Field(kMsDelay).Value() == 0); }
+
+// The minutes count only for a rotation every few minutes, a preset of each
+// monitor's own only while every monitor shows a rosette of its own.
+void UpdateRotationEnabled(Dialog& d) {
+    d.Field(kRotationMinutes).Enable(d.Rotation.Timed());
+    const LRESULT monitors = SendDlgItemMessageA(d.Hwnd, IDC_COMBOBOX4, CB_GETCURSEL, 0, 0);
+    d.Rotation.EnableMonitorPresets(monitors == static_cast<LRESULT>(MonitorMode::EveryMonitor));
+}
 
 void UpdateContinueEnabled(Dialog& d) {
     const bool on = IsDlgButtonChecked(d.Hwnd, IDC_CHECKBOX1) == BST_CHECKED;
@@ -92,6 +120,7 @@ SettingValues ValuesOfControls(Dialog& d) {
     v[kContinue] = IsDlgButtonChecked(d.Hwnd, IDC_CHECKBOX1) == BST_CHECKED ? 1 : 0;
     const LRESULT monitors = SendDlgItemMessageA(d.Hwnd, IDC_COMBOBOX4, CB_GETCURSEL, 0, 0);
     v[kMonitors] = monitors == CB_ERR ? kSettingKeys[kMonitors].Default : static_cast<int32_t>(monitors);
+    d.Rotation.Take(v);
     return v;
 }
 
@@ -110,13 +139,15 @@ PresetValues CommittedPresetFields(Dialog& d) {
     return values;
 }
 
-// Errors are shown once the settings file is free again.
+// The keys, then the rotation's set, with the file held for both. Errors
+// are shown once the settings file is free again.
 bool WriteSettings(Dialog& d) {
     CommitFields(d);
     std::optional<std::string> error;
     {
         OpenSettingsFile file(d.IniPath, OpenSettingsFile::Use::Write);
         error = WriteIniSet(file.Service(), file.Path(), ValuesOfControls(d));
+        if (!error) error = d.Rotation.WriteSet(file.Service(), file.Path());
     }
     if (error) ShowError(d, *error);
     return !error;
@@ -124,7 +155,8 @@ bool WriteSettings(Dialog& d) {
 
 // The file's part of the load: the fields as the dialog's rules take the
 // stored values, the check box, the factory presets of a file not yet brought
-// to this version, the preset list. Returns the error of writing the presets.
+// to this version, the preset list, the rotation's choices and set. Returns
+// the error of writing the presets.
 std::optional<std::string> LoadFromFile(Dialog& d, Profile& profile, const std::string& path) {
     const SettingValues v = d.Loaded = ApplyLoadRules(ReadSettingValues(profile, path), SettingsReader::Dialog);
     std::optional<std::string> error;
@@ -136,6 +168,8 @@ std::optional<std::string> LoadFromFile(Dialog& d, Profile& profile, const std::
     UpdateContinueEnabled(d);
     SendDlgItemMessageA(d.Hwnd, IDC_COMBOBOX4, CB_SETCURSEL, static_cast<WPARAM>(v[kMonitors]), 0);
     d.Presets.Load(profile, path, v[kBoxIndex]);
+    d.Rotation.Load(v, ReadRotationRecord(profile, path).Ticked, d.Presets.Names());
+    UpdateRotationEnabled(d);
     return error;
 }
 
@@ -223,8 +257,9 @@ void OnUpdate(Dialog& d) {
     d.Field(kContinueAt).Set(stored);
 }
 
-// Runs a preset operation with the settings file open; its error, if any,
-// is shown once the file is free again. Returns whether it succeeded.
+// Runs a preset operation with the settings file open; the rotation's list
+// then shows the preset list's names, and the error, if any, is shown once
+// the file is free again. Returns whether it succeeded.
 template <typename Operation>
 bool ChangePresets(Dialog& d, Operation operation) {
     std::optional<std::string> error;
@@ -232,6 +267,7 @@ bool ChangePresets(Dialog& d, Operation operation) {
         OpenSettingsFile file(d.IniPath, OpenSettingsFile::Use::Write);
         error = operation(file.Service(), file.Path());
     }
+    d.Rotation.ShowPresets(d.Presets.Names());
     if (error) ShowError(d, *error);
     return !error;
 }
@@ -257,7 +293,8 @@ void OnChange(Dialog& d, int id, int code) {
     if (id == IDC_CHECKBOX1 && code == BN_CLICKED) UpdateContinueEnabled(d);
     if (id == IDC_COMBOBOX1 && code == CBN_SELCHANGE) PickPreset(d);
     if (id == IDC_EDIT1 && code == EN_CHANGE) d.Presets.NameChanged();
-    if (id == SpinEditControl(kMsDelay) && code == EN_CHANGE) UpdateDelayEnabled(d);  // a pause turns the fine delay off
+    if (id == SpinControlsOf(kMsDelay).Edit && code == EN_CHANGE) UpdateDelayEnabled(d);  // a pause turns the fine delay off
+    if ((id == IDC_COMBOBOX4 || id == IDC_COMBOBOX5) && code == CBN_SELCHANGE) UpdateRotationEnabled(d);
 }
 
 void OnCommand(Dialog& d, int id, int code) {
@@ -286,6 +323,7 @@ constexpr int kPictureButtons[] = {IDOK, IDCANCEL, IDC_HELPBTN, IDC_BITBTN1};
 void ChangeDpi(Dialog& d, int dpi, const RECT& suggested) {
     d.Scale.Change(dpi, suggested);
     d.Presets.SetDpi(dpi);
+    d.Rotation.FitColumn();
     for (int id : kPictureButtons) SetPictureButtonDpi(d.Item(id), dpi);
 }
 
@@ -328,12 +366,11 @@ void InitControls(Dialog& d, HWND hwnd) {
     // The notebook lies under the page's controls, so its painting never covers them.
     SetWindowPos(d.Item(IDC_NOTEBOOK), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     d.Pages.Attach(hwnd, d.Item(IDC_NOTEBOOK));
-    for (SettingId key : kSpinFieldSettings) {
-        const int control = SpinEditControl(key);
-        d.Field(key).Attach(d.Item(control), d.Item(IDC_UPDOWN1 + control - IDC_SPINEDIT1), key);
-    }
+    for (SettingId key : kSpinFieldSettings)
+        d.Field(key).Attach(d.Item(SpinControlsOf(key).Edit), d.Item(SpinControlsOf(key).Arrows), key);
     d.Scale.Attach(hwnd, WindowDpi(hwnd));
     d.Presets.Attach(hwnd);
+    d.Rotation.Attach(hwnd);
     d.Presets.SetDpi(d.Scale.Dpi());
     MakePictureButton(d.Item(IDOK), IDB_OK, PictureLayout::Centred, true);
     MakePictureButton(d.Item(IDCANCEL), IDB_CANCEL, PictureLayout::Centred, false);
@@ -360,7 +397,9 @@ INT_PTR ColourStatic(const Dialog& d, HWND control, HDC dc) {
         SetBkMode(dc, TRANSPARENT);
         return reinterpret_cast<INT_PTR>(d.Strip);
     }
-    if (const int id = GetDlgCtrlID(control); (id >= IDC_LABEL1 && id <= IDC_LABEL20) || id == IDC_CHECKBOX1) {
+    if (const int id = GetDlgCtrlID(control);
+        (id >= IDC_LABEL1 && id <= IDC_LABEL20) || (id >= IDC_LABEL21 && id <= IDC_LABEL24) || id == IDC_CHECKBOX1 ||
+        id == IDC_CHECKBOX2) {
         PaintNotebookBeneath(d, control, dc);
         SetBkMode(dc, TRANSPARENT);
         return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
@@ -378,6 +417,7 @@ bool DrawItem(const Dialog& d, const DRAWITEMSTRUCT& di) {
 
 bool Notify(Dialog& d, const NMHDR& hdr) {
     if (hdr.idFrom == IDC_NOTEBOOK && hdr.code == TCN_SELCHANGE) d.Pages.Show(TabCtrl_GetCurSel(hdr.hwndFrom));
+    d.Rotation.Notify(hdr);
     for (SpinField& field : d.Spins)
         if (field.Notify(d.Hwnd, hdr)) return true;
     return false;
@@ -421,7 +461,7 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RunSettingsDialog(HWND applicationWindow, HWND callerWindow) {
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&icc);
     Dialog d;
     d.Caller = callerWindow;

@@ -20,6 +20,10 @@ constexpr char kSharedHelp[] =
 constexpr NotebookPage kPages[] = {
     {"&Settings", "Vireska Settings", "Here you can adjust the speed and geometrical parameters as you like it. ",
      IDC_SETTINGS_PAGE_FIRST, IDC_SETTINGS_PAGE_LAST},
+    {"&Rotation", "Vireska Rotation",
+     "Here you can let the presets take turns: a new one at each start, or every few minutes, from those you "
+     "tick (none ticked: all of them). ",
+     IDC_ROTATION_PAGE_FIRST, IDC_ROTATION_PAGE_LAST},
     {"&Aboutbox", "Vireska Author", "You can contact the author by e-mail, or check the web-page for updates.",
      IDC_ABOUT_PAGE_FIRST, IDC_ABOUT_PAGE_LAST},
 };

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "presets.h"
 #include "profile.h"
@@ -24,6 +25,8 @@ public:
     void Load(Profile& p, const std::string& path, int32_t selected);
     // The selection as the settings file stores it: its position, or -1.
     int32_t Selection() const;
+    // The names of the list, in its order.
+    const std::vector<std::string>& Names() const { return Presets.Entries(); }
 
     // The user picked an entry: its record's fields, or nothing when none is selected.
     std::optional<PresetPick> Pick();

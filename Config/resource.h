@@ -34,6 +34,8 @@
 #define IDC_SETTINGS_PAGE_LAST 1199
 #define IDC_ABOUT_PAGE_FIRST 1200
 #define IDC_ABOUT_PAGE_LAST 1299
+#define IDC_ROTATION_PAGE_FIRST 1300
+#define IDC_ROTATION_PAGE_LAST 1399
 
 // Page "&Settings"
 #define IDC_SPINEDIT1 1101  // SpinEdit1 .. SpinEdit10 are consecutive
@@ -66,3 +68,15 @@
 #define IDC_COMBOBOX2 1202
 #define IDC_BUTTON3 1203    // "Visit:"
 #define IDC_COMBOBOX3 1204
+
+// Page "&Rotation"
+#define IDC_LABEL21 1301    // "Rotation:"
+#define IDC_LABEL22 1302    // "Minutes:"
+#define IDC_LABEL23 1303    // "Order:"
+#define IDC_LABEL24 1304    // the list of the set
+#define IDC_COMBOBOX5 1310  // "Rotation"
+#define IDC_SPINEDIT11 1311 // "RotationMinutes"
+#define IDC_UPDOWN11 1312   // its arrow buttons
+#define IDC_COMBOBOX6 1313  // "RotationOrder"
+#define IDC_CHECKBOX2 1314  // "MonitorPresets"
+#define IDC_LISTVIEW1 1315  // the presets that take turns

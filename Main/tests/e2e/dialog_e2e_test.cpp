@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,13 +73,30 @@ protected:
         PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
         return WaitForNoWindow(kMessageBoxClass, title, 10000);
     }
-    // Picks the preset at `position` as the user does; back once the fields show it.
-    static void Pick(HWND d, int position) {
-        HWND box = GetDlgItem(d, IDC_COMBOBOX1);
+    // Chooses the entry at `position` of drop-down list `id` as the user
+    // does; back once the dialog has handled the change.
+    static void Choose(HWND d, int id, int position) {
+        HWND box = GetDlgItem(d, id);
         SendMessageA(box, CB_SETCURSEL, position, 0);
-        SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_COMBOBOX1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+    }
+    // Picks the preset at `position`; back once the fields show it.
+    static void Pick(HWND d, int position) { Choose(d, IDC_COMBOBOX1, position); }
+    // The page on display.
+    static LRESULT Page(HWND d) { return SendMessageA(GetDlgItem(d, IDC_NOTEBOOK), TCM_GETCURSEL, 0, 0); }
+    // Shows page `page` as the arrow keys on the tabs do; whether it shows.
+    static bool ShowPage(HWND d, LRESULT page) {
+        while (Page(d) != page) {
+            const LRESULT before = Page(d);
+            PostMessageA(GetDlgItem(d, IDC_NOTEBOOK), WM_KEYDOWN, before < page ? VK_RIGHT : VK_LEFT, 0);
+            if (!WaitUntil([&] { return Page(d) != before; }, 10000)) return false;
+        }
+        return true;
     }
 };
+
+// The pages, in the order of their tabs.
+constexpr LRESULT kSettingsPage = 0, kRotationPage = 1, kAboutPage = 2;
 
 // The "[Presets]" section that the dialog writes on a fresh file.
 std::string FactoryPresetsText() { return ReadFixture("factory-presets.ini"); }
@@ -683,17 +702,18 @@ TEST_F(DialogTest, UnderlinedLettersAndCtrlTabDoWhatTheyPromise) {
         WaitUntil([&] { return FocusOf(d) == Spin(d, f.k); }, 10000);
         EXPECT_EQ(FocusOf(d), Spin(d, f.k)) << "Alt+" << static_cast<char>(f.letter);
     }
-    const auto page = [&] { return SendMessageA(GetDlgItem(d, IDC_NOTEBOOK), TCM_GETCURSEL, 0, 0); };
     struct Keys { std::vector<WORD> keys; LRESULT page; } steps[] = {
-        {{VK_MENU, 'A'}, 1}, {{VK_MENU, 'S'}, 0}, {{VK_CONTROL, VK_TAB}, 1}, {{VK_CONTROL, VK_TAB}, 0},
-        {{VK_CONTROL, VK_SHIFT, VK_TAB}, 1}, {{VK_CONTROL, VK_SHIFT, VK_TAB}, 0},
+        {{VK_MENU, 'A'}, kAboutPage}, {{VK_MENU, 'R'}, kRotationPage}, {{VK_MENU, 'S'}, kSettingsPage},
+        {{VK_CONTROL, VK_TAB}, kRotationPage}, {{VK_CONTROL, VK_TAB}, kAboutPage}, {{VK_CONTROL, VK_TAB}, kSettingsPage},
+        {{VK_CONTROL, VK_SHIFT, VK_TAB}, kAboutPage}, {{VK_CONTROL, VK_SHIFT, VK_TAB}, kRotationPage},
     };
     for (const auto& step : steps) {
         PressKeys(step.keys);
-        WaitUntil([&] { return page() == step.page && FocusOf(d) == GetDlgItem(d, IDC_NOTEBOOK); }, 10000);
-        EXPECT_EQ(page(), step.page);
-        EXPECT_EQ(IsWindowVisible(GetDlgItem(d, IDC_BTNEMAIL)) != FALSE, step.page == 1);
-        EXPECT_EQ(IsWindowVisible(Spin(d, 2)) != FALSE, step.page == 0);
+        WaitUntil([&] { return Page(d) == step.page && FocusOf(d) == GetDlgItem(d, IDC_NOTEBOOK); }, 10000);
+        EXPECT_EQ(Page(d), step.page);
+        EXPECT_EQ(IsWindowVisible(Spin(d, 2)) != FALSE, step.page == kSettingsPage);
+        EXPECT_EQ(IsWindowVisible(GetDlgItem(d, IDC_LISTVIEW1)) != FALSE, step.page == kRotationPage);
+        EXPECT_EQ(IsWindowVisible(GetDlgItem(d, IDC_BTNEMAIL)) != FALSE, step.page == kAboutPage);
         EXPECT_EQ(FocusOf(d), GetDlgItem(d, IDC_NOTEBOOK)) << "the focus is on the tabs, not on a hidden field";
     }
     Press(d, IDCANCEL);
@@ -728,22 +748,21 @@ TEST_F(DialogTest, HelpShowsThePagesTextAndUpdateReadsTheStoredPosition) {
     const std::string second =
         "\r\rThis is the first screen saver, which introduces the Murmura(TM) technology, which enables the screen "
         "saver to run as animated wallpaper at the windows desktop.";
-    struct Page { const char* title; std::string text; } pages[] = {
-        {"Vireska Settings", "Here you can adjust the speed and geometrical parameters as you like it. " + second},
-        {"Vireska Author", "You can contact the author by e-mail, or check the web-page for updates." + second},
+    struct HelpOf { LRESULT page; const char* title; std::string text; } pages[] = {
+        {kSettingsPage, "Vireska Settings", "Here you can adjust the speed and geometrical parameters as you like it. " + second},
+        {kRotationPage, "Vireska Rotation",
+         "Here you can let the presets take turns: a new one at each start, or every few minutes, from those you tick "
+         "(none ticked: all of them). " + second},
+        {kAboutPage, "Vireska Author", "You can contact the author by e-mail, or check the web-page for updates." + second},
     };
-    const auto shown = [&] { return SendMessageA(GetDlgItem(d, IDC_NOTEBOOK), TCM_GETCURSEL, 0, 0); };
     for (const auto& page : pages) {
+        ASSERT_TRUE(ShowPage(d, page.page)) << page.title;
         HWND box = PressForBox(d, IDC_HELPBTN, page.title);
         ASSERT_NE(box, nullptr) << page.title;
         EXPECT_EQ(Text(GetDlgItem(box, 0xFFFF)), page.text);
         EXPECT_TRUE(CloseBox(box, page.title));
-        PostMessageA(GetDlgItem(d, IDC_NOTEBOOK), WM_KEYDOWN, VK_RIGHT, 0);  // the next page, if any
-        WaitUntil([&] { return shown() == 1; }, 10000);
     }
-    // Posted after the last VK_RIGHT, so both have been handled once the first page shows.
-    PostMessageA(GetDlgItem(d, IDC_NOTEBOOK), WM_KEYDOWN, VK_LEFT, 0);
-    WaitUntil([&] { return shown() == 0; }, 10000);
+    ASSERT_TRUE(ShowPage(d, kSettingsPage));
     // Enter on a focused picture button presses that button, not OK.
     SendMessageA(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(d, IDC_HELPBTN)), TRUE);
     ASSERT_TRUE(WaitForForeground(d, 10000));
@@ -781,7 +800,8 @@ TEST_F(DialogTest, ABadNumberInAPresetStopsThePickWithTheConversionError) {
 }
 
 TEST_F(DialogTest, TabWalksEachPageInTheFormsOrder) {
-    WriteSettingsFile(SettingsText(0, 1, 0));  // msDelay 0 and continue ticked: only Add is disabled
+    // msDelay 0, continue ticked, a rotation every few minutes: only Add is disabled.
+    WriteSettingsFile(SettingsText(0, 1, 0) + "Rotation=2\r\n");
     SaverProcess dialog("");
     HWND d = OpenInFront(dialog);
     ASSERT_NE(d, nullptr);
@@ -790,10 +810,14 @@ TEST_F(DialogTest, TabWalksEachPageInTheFormsOrder) {
                                            IDC_SPINEDIT1 + 5, IDC_SPINEDIT1 + 6, IDC_COMBOBOX1, IDC_EDIT1, IDC_BTNDELETE,
                                            IDC_BTNRESTORE, IDC_BTNSAVE, IDC_SPINEDIT1 + 7, IDC_SPINEDIT1 + 8,
                                            IDC_BITBTN1, IDC_CHECKBOX1, IDC_SPINEDIT10, IDC_BUTTON4, IDC_COMBOBOX4};
+    const std::vector<int> rotationPage = {IDC_COMBOBOX5, IDC_SPINEDIT11, IDC_COMBOBOX6, IDC_CHECKBOX2, IDC_LISTVIEW1};
     const std::vector<int> aboutPage = {IDC_BTNEMAIL, IDC_COMBOBOX2, IDC_BUTTON3, IDC_COMBOBOX3};
     const std::vector<int> form = {IDOK, IDCANCEL, IDC_HELPBTN, IDC_BUTTON1, IDC_BUTTON2, IDC_NOTEBOOK};
-    for (const auto* page : {&settingsPage, &aboutPage}) {
-        std::vector<int> expected = *page, seen;
+    struct PageOrder { LRESULT page; const std::vector<int>& order; } pages[] = {
+        {kSettingsPage, settingsPage}, {kRotationPage, rotationPage}, {kAboutPage, aboutPage}};
+    for (const auto& page : pages) {
+        ASSERT_TRUE(ShowPage(d, page.page));
+        std::vector<int> expected = page.order, seen;
         expected.insert(expected.end(), form.begin(), form.end());
         for (size_t i = 0; i < expected.size(); ++i) {
             const HWND before = FocusOf(d);
@@ -801,9 +825,7 @@ TEST_F(DialogTest, TabWalksEachPageInTheFormsOrder) {
             WaitUntil([&] { return FocusOf(d) != before; }, 10000);
             seen.push_back(GetDlgCtrlID(FocusOf(d)));
         }
-        EXPECT_EQ(seen, expected);
-        PostMessageA(GetDlgItem(d, IDC_NOTEBOOK), WM_KEYDOWN, VK_RIGHT, 0);  // the next page, if any
-        WaitUntil([&] { return SendMessageA(GetDlgItem(d, IDC_NOTEBOOK), TCM_GETCURSEL, 0, 0) == 1; }, 10000);
+        EXPECT_EQ(seen, expected) << "page " << page.page;
     }
     Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
@@ -820,11 +842,18 @@ TEST_F(DialogTest, HintsShowWhileThePointerRestsOnAControl) {
     SaverProcess dialog("");
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
-    struct Case { int id; const char* hint; } cases[] = {
-        {IDC_BUTTON1, "really COOL !"}, {IDOK, "exit, save changes"}, {IDC_BITBTN1, "see the preview fullscreen"},
-        {IDC_EDIT1, "Enter a new name for a new preset"}, {IDC_HELPBTN, ""}, {IDC_COMBOBOX1, ""},
-        {IDC_COMBOBOX4, "where the rosette goes on a desk of several monitors"}};
+    struct Case { LRESULT page; int id; const char* hint; } cases[] = {
+        {kSettingsPage, IDC_BUTTON1, "really COOL !"}, {kSettingsPage, IDOK, "exit, save changes"},
+        {kSettingsPage, IDC_BITBTN1, "see the preview fullscreen"},
+        {kSettingsPage, IDC_EDIT1, "Enter a new name for a new preset"}, {kSettingsPage, IDC_HELPBTN, ""},
+        {kSettingsPage, IDC_COMBOBOX1, ""},
+        {kSettingsPage, IDC_COMBOBOX4, "where the rosette goes on a desk of several monitors"},
+        {kRotationPage, IDC_COMBOBOX5, "a new preset at each start of Vireska, or every few minutes"},
+        {kRotationPage, IDC_COMBOBOX6, "the presets in the list's order, or shuffled: each once before any comes again"},
+        {kRotationPage, IDC_CHECKBOX2, "each monitor shows the next preset of the rotation (with Monitors: every monitor)"},
+        {kRotationPage, IDC_LISTVIEW1, "tick the presets that take turns; none ticked: all of them"}};
     for (const Case& c : cases) {
+        ASSERT_TRUE(ShowPage(d, c.page));
         RECT r;
         GetWindowRect(GetDlgItem(d, c.id), &r);
         MovePointerTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -1203,6 +1232,341 @@ TEST_F(DialogTest, MailAndWebLinksStartTheRegisteredCommandWithTheAddress) {
         EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
         RegDeleteKeyA(HKEY_CLASSES_ROOT, c.key);
     }
+}
+
+// Memory in the process of another program's window, for a common control's
+// message whose parameter points to a structure (the platform copies none
+// across processes). Both programs are built alike, so the structures have
+// one layout.
+class RemoteMemory {
+public:
+    RemoteMemory(HWND w, size_t size) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        Process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (Process) At = static_cast<char*>(VirtualAllocEx(Process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    }
+    ~RemoteMemory() {
+        if (At) VirtualFreeEx(Process, At, 0, MEM_RELEASE);
+        if (Process) CloseHandle(Process);
+    }
+    RemoteMemory(const RemoteMemory&) = delete;
+    RemoteMemory& operator=(const RemoteMemory&) = delete;
+    bool Write(const void* data, size_t size, size_t offset = 0) {
+        return At && WriteProcessMemory(Process, At + offset, data, size, nullptr);
+    }
+    bool Read(void* data, size_t size, size_t offset = 0) const {
+        return At && ReadProcessMemory(Process, At + offset, data, size, nullptr);
+    }
+    char* At = nullptr;  // in the other process
+
+private:
+    HANDLE Process = nullptr;
+};
+
+// The list of presets that take turns: the names of its rows, in order, and
+// those of the ticked rows (a ticked row shows the second state picture).
+struct SetList {
+    std::vector<std::string> Names, Ticked;
+};
+SetList SetListOf(HWND list) {
+    SetList rows;
+    constexpr int kText = 256;
+    RemoteMemory m(list, sizeof(LVITEMA) + kText);
+    const LRESULT count = SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        LVITEMA item{};
+        item.pszText = m.At + sizeof item;
+        item.cchTextMax = kText;
+        char text[kText] = {};
+        if (!m.Write(&item, sizeof item)) return rows;
+        SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(m.At));
+        m.Read(text, kText - 1, sizeof item);
+        rows.Names.emplace_back(text);
+        if ((SendMessageA(list, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) ==
+            INDEXTOSTATEIMAGEMASK(2))
+            rows.Ticked.emplace_back(text);
+    }
+    return rows;
+}
+
+// The names of the preset list of a settings file's text: the text before
+// the first comma of "Set0", "Set1", ... up to the first missing one.
+std::vector<std::string> PresetNamesIn(const std::string& file) {
+    std::vector<std::string> names;
+    for (int n = 0;; ++n) {
+        const auto record = SettingsValueIn(file, "Set" + std::to_string(n), "Presets");
+        if (!record || record->empty()) return names;
+        names.push_back(record->substr(0, record->find(',')));
+    }
+}
+
+// What the rotation page shows.
+struct RotationShown {
+    std::string Rotation, Minutes, Order;
+    bool MinutesOn = false, MonitorPresets = false, MonitorPresetsOn = false;
+    std::vector<std::string> Ticked;
+    bool operator==(const RotationShown& o) const {
+        return Rotation == o.Rotation && Minutes == o.Minutes && Order == o.Order && MinutesOn == o.MinutesOn &&
+               MonitorPresets == o.MonitorPresets && MonitorPresetsOn == o.MonitorPresetsOn && Ticked == o.Ticked;
+    }
+};
+void PrintTo(const RotationShown& r, std::ostream* out) {
+    *out << "{\"" << r.Rotation << "\", \"" << r.Minutes << "\" " << (r.MinutesOn ? "on" : "off") << ", \"" << r.Order
+         << "\", monitor presets " << r.MonitorPresets << " " << (r.MonitorPresetsOn ? "on" : "off") << ", ticked:";
+    for (const std::string& name : r.Ticked) *out << " \"" << name << "\"";
+    *out << "}";
+}
+RotationShown RotationShownIn(HWND d) {
+    return {Text(GetDlgItem(d, IDC_COMBOBOX5)), Text(GetDlgItem(d, IDC_SPINEDIT11)), Text(GetDlgItem(d, IDC_COMBOBOX6)),
+            IsWindowEnabled(GetDlgItem(d, IDC_SPINEDIT11)) != FALSE,
+            SendMessageA(GetDlgItem(d, IDC_CHECKBOX2), BM_GETCHECK, 0, 0) == BST_CHECKED,
+            IsWindowEnabled(GetDlgItem(d, IDC_CHECKBOX2)) != FALSE, SetListOf(GetDlgItem(d, IDC_LISTVIEW1)).Ticked};
+}
+
+// What a dialog on a file nobody changed the rotation in shows.
+const RotationShown kRotationUntouched{"off", "10", "in the list's order", false, false, true, {}};
+
+// The page shows the stored choices, each value out of its range as its
+// default, and the preset list's names, ticked where the stored set holds
+// the name: a preset deleted or renamed since drops out of the set.
+TEST_F(DialogTest, TheRotationPageShowsTheStoredChoicesAndTheSetsPresetsThatStillExist) {
+    std::string renamed = FactoryPresetsText();
+    renamed.replace(renamed.find("Set11=Peace,"), 12, "Set11=Peace II,");
+    struct Case { const char* name; std::string file; RotationShown shown; } cases[] = {
+        {"no file", "", kRotationUntouched},
+        {"every 45 minutes, shuffled, a preset on each monitor",
+         renamed + "[Vireska Settings]\r\nRotation=2\r\nRotationMinutes=45\r\nRotationOrder=1\r\nMonitorPresets=1\r\n"
+                   "[Registration]\r\nVersion=330\r\n"
+                   "[Vireska Rotation]\r\nPreset0=Trinity\r\nPreset1=Gone\r\nPreset2=Peace\r\nPreset3=Quarks\r\n",
+         {"a new preset every few minutes", "45", "shuffled", true, true, true, {"Trinity", "Quarks"}}},
+        {"each value out of its range",
+         SavedFile("Rotation=3\r\nRotationMinutes=1441\r\nRotationOrder=-1\r\nMonitorPresets=2\r\n"), kRotationUntouched},
+        {"at each start, on the primary monitor only",
+         SavedFile("Rotation=1\r\nRotationMinutes=0\r\nMonitorPresets=1\r\nMonitors=0\r\n"),
+         {"a new preset at each start", "10", "in the list's order", false, true, false, {}}},
+    };
+    for (const auto& c : cases) {
+        if (c.file.empty()) RemoveSettingsFile();
+        else WriteSettingsFile(c.file);
+        SaverProcess dialog("");
+        HWND d = Open(dialog);
+        ASSERT_NE(d, nullptr) << c.name;
+        const std::string file = ReadSettingsFile();
+        EXPECT_EQ(RotationShownIn(d), c.shown) << c.name;
+        EXPECT_EQ(SetListOf(GetDlgItem(d, IDC_LISTVIEW1)).Names, PresetNamesIn(file)) << c.name;
+        EXPECT_EQ(file, c.file.empty() ? FactoryPresetsText() : c.file) << c.name << ": the load writes nothing else";
+        Press(d, IDCANCEL);
+        EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0)) << c.name;
+    }
+}
+
+// Choices and ticks made on the page (the ticks with the keyboard) reach the
+// file through OK, the keys after those there were before, and the next
+// dialog shows them; Cancel stores nothing.
+TEST_F(DialogTest, TheRotationPagesChoicesAndSetAreStoredByOkOnly) {
+    const RotationShown chosen{"a new preset every few minutes", "45", "shuffled", true, true, true, {"Trinity", "Quarks"}};
+    const std::string storedSettings =
+        FactoryPresetsText() +
+        "[Vireska Settings]\r\nBoxIndex=0\r\nDelay=0\r\nmsDelay=5\r\nLinZahl=200\r\nEckenZahl=7\r\nLinL\xe4nge=25\r\n"
+        "Spinit=2\r\nErase=1\r\nAutoLength=1\r\nZoom=15\r\ncontinueat=0\r\ncontinue=0\r\nindikator=2788\r\nMonitors=1\r\n"
+        "Rotation=2\r\nRotationMinutes=45\r\nRotationOrder=1\r\nMonitorPresets=1\r\n[Registration]\r\nVersion=330\r\n";
+    struct Case { int button; bool stored; } cases[] = {{IDCANCEL, false}, {IDOK, true}};
+    for (const auto& c : cases) {
+        RemoveSettingsFile();
+        SaverProcess dialog("");
+        HWND d = OpenInFront(dialog);
+        ASSERT_NE(d, nullptr);
+        const std::string afterLoad = ReadSettingsFile();
+        ASSERT_TRUE(ShowPage(d, kRotationPage));
+        Choose(d, IDC_COMBOBOX5, 2);
+        SetText(GetDlgItem(d, IDC_SPINEDIT11), "45");
+        Choose(d, IDC_COMBOBOX6, 1);
+        Press(d, IDC_CHECKBOX2);
+        HWND list = GetDlgItem(d, IDC_LISTVIEW1);
+        PressKeys({VK_MENU, 'P'});
+        ASSERT_TRUE(WaitUntil([&] { return FocusOf(d) == list; }, 10000));
+        // "Trinity" and "Quarks", the seventh and the tenth preset.
+        for (WORD key : {VK_HOME, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_SPACE, VK_DOWN, VK_DOWN,
+                         VK_DOWN, VK_SPACE})
+            PressKeys({key});
+        WaitUntil([&] { return RotationShownIn(d) == chosen; }, 10000);
+        ASSERT_EQ(RotationShownIn(d), chosen);
+        Press(d, c.button);
+        EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
+        const std::string file = ReadSettingsFile();
+        EXPECT_EQ(file.substr(0, file.find("[Vireska Rotation]")), c.stored ? storedSettings : afterLoad);
+        const auto ticked = [](const char* key) { return SettingsValue(key, "Vireska Rotation"); };
+        EXPECT_EQ(ticked("Preset0"), c.stored ? std::optional<std::string>("Trinity") : std::nullopt);
+        EXPECT_EQ(ticked("Preset1"), c.stored ? std::optional<std::string>("Quarks") : std::nullopt);
+        EXPECT_EQ(ticked("Preset2"), std::nullopt);
+
+        SaverProcess again("");
+        d = Open(again);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(RotationShownIn(d), c.stored ? chosen : kRotationUntouched);
+        Press(d, IDCANCEL);
+        EXPECT_EQ(again.WaitExit(10000), std::optional<DWORD>(0));
+    }
+}
+
+// The list follows the preset list: a deleted preset leaves the list and
+// the set; an added one comes unticked, unless a ticked preset has its name:
+// the set knows presets by name, so a tick given or taken goes to every
+// preset of that name. Restore shows the file's list and set again.
+TEST_F(DialogTest, TheRotationsListFollowsAddDeleteAndRestore) {
+    WriteSettingsFile(SavedFile("") + "[Vireska Rotation]\r\nPreset0=Trinity\r\nPreset1=Quarks\r\n");
+    SaverProcess dialog("");
+    HWND d = OpenInFront(dialog);
+    ASSERT_NE(d, nullptr);
+    HWND list = GetDlgItem(d, IDC_LISTVIEW1);
+    const std::vector<std::string> factory = PresetNamesIn(FactoryPresetsText());
+    std::vector<std::string> names = factory;
+    const auto add = [&](const char* name) {
+        SetText(GetDlgItem(d, IDC_EDIT1), name);
+        Press(d, IDC_BTNADD);
+        names.push_back(name);
+    };
+    using Names = std::vector<std::string>;
+    struct Step { const char* what; std::function<void()> act; Names ticked; } steps[] = {
+        {"the stored set", [] {}, {"Trinity", "Quarks"}},
+        {"Delete", [&] {
+             Pick(d, 6);  // "Trinity"
+             Press(d, IDC_BTNDELETE);
+             names.erase(names.begin() + 6);
+         }, {"Quarks"}},
+        {"Add of the deleted name", [&] { add("Trinity"); }, {"Quarks"}},
+        {"Add of a ticked name", [&] { add("Quarks"); }, {"Quarks", "Quarks"}},
+        {"Restore", [&] {
+             Press(d, IDC_BTNRESTORE);
+             names = factory;  // the factory presets over the first 37, the rest left
+             names.push_back("Quarks");
+         }, {"Trinity", "Quarks", "Quarks"}},
+        {"the last unticked with the keyboard", [&] {
+             PressKeys({VK_MENU, 'R'});
+             WaitUntil([&] { return Page(d) == kRotationPage; }, 10000);
+             PressKeys({VK_MENU, 'P'});
+             WaitUntil([&] { return FocusOf(d) == list; }, 10000);
+             PressKeys({VK_END});
+             PressKeys({VK_SPACE});
+             WaitUntil([&] { return SetListOf(list).Ticked.size() == 1; }, 10000);
+         }, {"Trinity"}},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        const SetList shown = SetListOf(list);
+        EXPECT_EQ(shown.Names, names) << step.what;
+        EXPECT_EQ(shown.Ticked, step.ticked) << step.what;
+    }
+    Press(d, IDCANCEL);
+    EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
+}
+
+// Alt and each label's underlined letter reach every control of the page;
+// the keys then work the control, and the fields that count only in one
+// case are there exactly then.
+TEST_F(DialogTest, EveryControlOfTheRotationPageAnswersTheKeyboard) {
+    WriteSettingsFile(SavedFile("Rotation=2\r\n"));
+    SaverProcess dialog("");
+    HWND d = OpenInFront(dialog);
+    ASSERT_NE(d, nullptr);
+    const auto item = [&](int id) { return GetDlgItem(d, id); };
+    const auto text = [&](int id) { return Text(item(id)); };
+    PressKeys({VK_MENU, 'R'});
+    ASSERT_TRUE(WaitUntil([&] { return Page(d) == kRotationPage; }, 10000)) << "Alt+R shows the page";
+    struct Step { std::vector<WORD> keys; int focus; std::function<bool()> effect; const char* what; } steps[] = {
+        {{VK_MENU, 'I'}, IDC_COMBOBOX5, [] { return true; }, "Alt+I"},
+        {{VK_HOME}, IDC_COMBOBOX5, [&] { return !IsWindowEnabled(item(IDC_SPINEDIT11)); }, "off: no minutes"},
+        {{VK_END}, IDC_COMBOBOX5, [&] { return IsWindowEnabled(item(IDC_SPINEDIT11)) != FALSE; }, "every few minutes"},
+        {{VK_MENU, 'U'}, IDC_SPINEDIT11, [] { return true; }, "Alt+U"},
+        {{VK_UP}, IDC_SPINEDIT11, [&] { return text(IDC_SPINEDIT11) == "11"; }, "a minute more"},
+        {{VK_MENU, 'D'}, IDC_COMBOBOX6, [] { return true; }, "Alt+D"},
+        {{VK_END}, IDC_COMBOBOX6, [&] { return text(IDC_COMBOBOX6) == "shuffled"; }, "shuffled"},
+        {{VK_MENU, 'N'}, IDC_CHECKBOX2, [&] { return SendMessageA(item(IDC_CHECKBOX2), BM_GETCHECK, 0, 0) == BST_CHECKED; }, "Alt+N ticks"},
+        {{VK_MENU, 'P'}, IDC_LISTVIEW1, [] { return true; }, "Alt+P"},
+        {{VK_HOME}, IDC_LISTVIEW1, [] { return true; }, "the first preset"},
+        {{VK_SPACE}, IDC_LISTVIEW1,
+         [&] { return SetListOf(item(IDC_LISTVIEW1)).Ticked == std::vector<std::string>{"All in One"}; }, "Space ticks"},
+    };
+    for (const auto& step : steps) {
+        PressKeys(step.keys);
+        WaitUntil([&] { return FocusOf(d) == item(step.focus) && step.effect(); }, 10000);
+        EXPECT_EQ(FocusOf(d), item(step.focus)) << step.what;
+        EXPECT_TRUE(step.effect()) << step.what;
+    }
+    // A preset of each monitor's own counts only while every monitor shows a rosette of its own.
+    for (int monitors : {0, 2, 1}) {
+        Choose(d, IDC_COMBOBOX4, monitors);
+        EXPECT_EQ(IsWindowEnabled(item(IDC_CHECKBOX2)) != FALSE, monitors == 1) << "Monitors " << monitors;
+    }
+    PressKeys({VK_RETURN});
+    EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0)) << "Enter in the list is OK";
+    const struct { const char* key; const char* value; } stored[] = {
+        {"Rotation", "2"}, {"RotationMinutes", "11"}, {"RotationOrder", "1"}, {"MonitorPresets", "1"}};
+    for (const auto& s : stored) EXPECT_EQ(SettingsValue(s.key), std::optional<std::string>(s.value)) << s.key;
+    EXPECT_EQ(SettingsValue("Preset0", "Vireska Rotation"), std::optional<std::string>("All in One"));
+}
+
+// The page at the screen's resolution (the suite runs at 96 and at 192 dpi):
+// every control on the page's area, none over another (a spin field's arrows
+// stand on its right edge) or over the form's buttons, and every caption
+// whole in its control, in the dialog's font at that resolution.
+TEST_F(DialogTest, TheRotationPageLaysOutWithoutOverlapsAtTheScreensResolution) {
+    SaverProcess dialog("");
+    HWND d = Open(dialog);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(ShowPage(d, kRotationPage));
+    const int dpi = ScreenDpi();
+    HWND tabs = GetDlgItem(d, IDC_NOTEBOOK);
+    RECT area;
+    GetWindowRect(tabs, &area);
+    RemoteMemory m(tabs, sizeof area);
+    ASSERT_TRUE(m.Write(&area, sizeof area));
+    SendMessageA(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(m.At));
+    ASSERT_TRUE(m.Read(&area, sizeof area));
+    const int page[] = {IDC_LABEL21, IDC_COMBOBOX5, IDC_LABEL22, IDC_SPINEDIT11, IDC_UPDOWN11, IDC_LABEL23,
+                        IDC_COMBOBOX6, IDC_CHECKBOX2, IDC_LABEL24, IDC_LISTVIEW1};
+    const auto rect = [&](int id) {
+        RECT r;
+        GetWindowRect(GetDlgItem(d, id), &r);
+        return r;
+    };
+    for (int id : page) {
+        const RECT r = rect(id);
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, id))) << id;
+        EXPECT_TRUE(r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom)
+            << id << " lies outside the page at " << dpi << " dpi";
+        std::vector<int> others(std::begin(page), std::end(page));
+        others.insert(others.end(), {IDOK, IDCANCEL, IDC_HELPBTN});
+        for (int other : others) {
+            const bool arrows = (id == IDC_SPINEDIT11 && other == IDC_UPDOWN11) || (id == IDC_UPDOWN11 && other == IDC_SPINEDIT11);
+            const RECT o = rect(other);
+            RECT both;
+            if (other == id || arrows) continue;
+            EXPECT_FALSE(IntersectRect(&both, &r, &o)) << id << " over " << other << " at " << dpi << " dpi";
+        }
+    }
+    // The dialog's font, as the dialog manager makes it from the resource: 8 points of "MS Sans Serif".
+    HFONT font = CreateFontA(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    // A check box's box and the gap after it: 13 and 4 pixels at 96 dpi.
+    const struct { int id; int before; } captions[] = {{IDC_LABEL21, 0}, {IDC_LABEL22, 0}, {IDC_LABEL23, 0}, {IDC_LABEL24, 0},
+                                                       {IDC_CHECKBOX2, MulDiv(13 + 4, dpi, 96)}};
+    for (const auto& c : captions) {
+        const std::string caption = Text(GetDlgItem(d, c.id));
+        RECT need{0, 0, 0, 0}, client;
+        DrawTextA(dc, caption.c_str(), -1, &need, DT_CALCRECT | DT_SINGLELINE);
+        GetClientRect(GetDlgItem(d, c.id), &client);
+        EXPECT_LE(c.before + need.right, client.right) << "\"" << caption << "\" at " << dpi << " dpi";
+        EXPECT_LE(need.bottom, client.bottom) << "\"" << caption << "\" at " << dpi << " dpi";
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    Press(d, IDCANCEL);
+    EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
 }
 
 }  // namespace
