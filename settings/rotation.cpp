@@ -86,8 +86,10 @@ RotationRecord ReadRotationRecord(Profile& p, const std::string& path) {
 bool WriteRotationRecord(Profile& p, const std::string& path, const RotationRecord& record) {
     std::vector<std::string> positions;
     for (const auto& [name, step] : record.Positions) positions.push_back(name + "," + std::to_string(step));
+    // No preset showed yet: nothing to say, unless the file says otherwise.
+    const bool current = !record.Current.empty() || HoldsKey(p, path, kRotationSection, kCurrentKey);
     return WriteList(p, path, kTickedKey, record.Ticked) &&
-           p.WriteString(path, kRotationSection, kCurrentKey, record.Current) &&
+           (!current || p.WriteString(path, kRotationSection, kCurrentKey, record.Current)) &&
            WriteList(p, path, kLeftKey, record.Left) && WriteList(p, path, kPositionKey, positions);
 }
 
