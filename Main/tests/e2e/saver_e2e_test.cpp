@@ -233,6 +233,20 @@ TEST_F(SaverTest, KeysButtonsAndTheFourthPointerEventInASecondCloseAndStoreThePo
     }
 }
 
+// Starts the full-screen saver on the settings file as it is, and ends it
+// with a real key once its first step has painted the screen black (what it
+// draws may lie far beyond the screen) and it has the keyboard.
+void StartAndEndOnAKey(const std::string& name) {
+    SaverProcess saver("/s");
+    HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
+    ASSERT_NE(w, nullptr) << name;
+    ASSERT_TRUE(WaitUntil([] { const Screen s = CaptureScreen(); return s.NonBlack() < s.Pixels.size() / 2; }, 15000))
+        << name;
+    ASSERT_TRUE(WaitForForeground(w, 10000)) << name;
+    PressKeys({'A'});
+    EXPECT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0)) << name << ": the key ends the saver";
+}
+
 // Whatever a hand-edited file holds (with a matching checksum), each step
 // stays short enough that the saver takes a real key and stores its position.
 TEST_F(SaverTest, HandEditedGeometryOfAnySizeStillEndsOnAKey) {
@@ -243,16 +257,7 @@ TEST_F(SaverTest, HandEditedGeometryOfAnySizeStillEndsOnAKey) {
     };
     for (const auto& c : cases) {
         WriteSettingsFile(SettingsText(c.msDelay, 1, 5000, 200, c.corners, c.length, c.zoom));
-        SaverProcess saver("/s");
-        HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
-        ASSERT_NE(w, nullptr) << c.name;
-        // Once its first step has painted the screen black (what it draws
-        // there may lie far beyond the screen), and it has the keyboard.
-        ASSERT_TRUE(WaitUntil([] { const Screen s = CaptureScreen(); return s.NonBlack() < s.Pixels.size() / 2; }, 15000))
-            << c.name;
-        ASSERT_TRUE(WaitForForeground(w, 10000)) << c.name;
-        PressKeys({'A'});
-        EXPECT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0)) << c.name << ": the key ends the saver";
+        StartAndEndOnAKey(c.name);
         const auto stored = SettingsValue("continueat");
         ASSERT_TRUE(stored) << c.name;
         EXPECT_GT(std::stol(*stored), 5000) << c.name << ": it drew and stored its position";
@@ -260,8 +265,8 @@ TEST_F(SaverTest, HandEditedGeometryOfAnySizeStillEndsOnAKey) {
 }
 
 // Whatever a hand-edited file holds in the rotation's keys, its section and
-// the presets it takes turns with, the saver starts, takes a real key and
-// stores where it stopped, in a rotation record it reads again at the next start.
+// the presets it takes turns with, the saver starts and takes a real key; so
+// does the next start, on what the first one wrote.
 TEST_F(SaverTest, AHandEditedRotationStillStartsAndEndsOnAKey) {
     struct Case { const char* name; const char* file; } cases[] = {
         {"keys out of range", "[Vireska Settings]\r\nRotation=7\r\nRotationMinutes=-5\r\nRotationOrder=9\r\nMonitorPresets=3\r\n"},
@@ -275,20 +280,8 @@ TEST_F(SaverTest, AHandEditedRotationStillStartsAndEndsOnAKey) {
     };
     for (const auto& c : cases) {
         WriteSettingsFile(c.file);
-        SaverProcess saver("/s");
-        HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
-        ASSERT_NE(w, nullptr) << c.name;
-        ASSERT_TRUE(WaitUntil([] { const Screen s = CaptureScreen(); return s.NonBlack() < s.Pixels.size() / 2; }, 15000))
-            << c.name;
-        ASSERT_TRUE(WaitForForeground(w, 10000)) << c.name;
-        PressKeys({'A'});
-        EXPECT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0)) << c.name << ": the key ends the saver";
-        // What it wrote, it reads again.
-        SaverProcess again("/s");
-        ASSERT_NE(WaitForWindow(kSaverClass, kSaverTitle, 15000), nullptr) << c.name << ": started again";
-        ASSERT_TRUE(WaitForForeground(WaitForWindow(kSaverClass, kSaverTitle, 1000), 10000)) << c.name;
-        PressKeys({'B'});
-        EXPECT_EQ(again.WaitExit(10000), std::optional<DWORD>(0)) << c.name << ": and ends on a key again";
+        StartAndEndOnAKey(c.name);
+        StartAndEndOnAKey(std::string(c.name) + ", started again on what it wrote");
     }
 }
 
