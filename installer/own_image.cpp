@@ -56,14 +56,15 @@ struct LoadedImage {
         return loaded < s.SizeOfRawData ? loaded : s.SizeOfRawData;
     }
 
-    // Where in the file the `size` bytes at `rva` of the image come from; false where they do not.
-    bool FileOffset(DWORD rva, DWORD size, DWORD& offset) const {
+    // Where in a file of `fileSize` bytes the `size` bytes at `rva` of the
+    // image come from; false where they do not, or where the file ends first.
+    bool FileOffset(DWORD rva, DWORD size, DWORD fileSize, DWORD& offset) const {
         for (WORD i = 0; i < Count; ++i) {
             const IMAGE_SECTION_HEADER& s = Sections[i];
             if (rva >= s.VirtualAddress && rva - s.VirtualAddress <= FromFile(s) &&
                 FromFile(s) - (rva - s.VirtualAddress) >= size) {
                 offset = s.PointerToRawData + (rva - s.VirtualAddress);
-                return true;
+                return offset <= fileSize && fileSize - offset >= size;
             }
         }
         return false;
@@ -85,7 +86,7 @@ bool SameHeaders(BYTE* file, DWORD size, const LoadedImage& image, Address& link
 
 // Adds what the loader added to every address in the file: the distance from
 // the base the program was linked for to where it lies.
-bool Relocate(BYTE* file, const LoadedImage& image, Address delta) {
+bool Relocate(BYTE* file, DWORD size, const LoadedImage& image, Address delta) {
     if (delta == 0) return true;
     const IMAGE_DATA_DIRECTORY& relocations = image.Directory(IMAGE_DIRECTORY_ENTRY_BASERELOC);
     for (DWORD at = 0; at + sizeof(IMAGE_BASE_RELOCATION) <= relocations.Size;) {
@@ -97,7 +98,7 @@ bool Relocate(BYTE* file, const LoadedImage& image, Address delta) {
             if (type == IMAGE_REL_BASED_ABSOLUTE) continue;  // padding
             DWORD offset = 0;
             if (type != kRelocation ||
-                !image.FileOffset(block->VirtualAddress + (entries[i] & 0xFFF), sizeof(Address), offset))
+                !image.FileOffset(block->VirtualAddress + (entries[i] & 0xFFF), sizeof(Address), size, offset))
                 return false;
             Store(file + offset, Load<Address>(file + offset) + delta);
         }
@@ -108,7 +109,7 @@ bool Relocate(BYTE* file, const LoadedImage& image, Address delta) {
 
 // The import slots: the loader filled them with the addresses of the
 // functions; in the file each holds what its lookup entry holds.
-bool ResolveImports(BYTE* file, const LoadedImage& image) {
+bool ResolveImports(BYTE* file, DWORD size, const LoadedImage& image) {
     const IMAGE_DATA_DIRECTORY& imports = image.Directory(IMAGE_DIRECTORY_ENTRY_IMPORT);
     if (imports.Size == 0) return true;
     for (const auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image.Base + imports.VirtualAddress);
@@ -117,7 +118,7 @@ bool ResolveImports(BYTE* file, const LoadedImage& image) {
         for (DWORD i = 0;; ++i) {
             const Address lookup = Load<Address>(image.Base + d->OriginalFirstThunk + i * sizeof(Address));
             DWORD offset = 0;
-            if (!image.FileOffset(d->FirstThunk + i * sizeof(Address), sizeof(Address), offset) ||
+            if (!image.FileOffset(d->FirstThunk + i * sizeof(Address), sizeof(Address), size, offset) ||
                 Load<Address>(file + offset) != lookup)
                 return false;
             if (lookup == 0) break;
@@ -172,8 +173,8 @@ bool IsFileOf(HMODULE module, const BYTE* file, DWORD size) {
     const LoadedImage image(reinterpret_cast<const BYTE*>(module));
     Address linkedBase = 0;
     const bool same = SameHeaders(work, size, image, linkedBase) &&
-                      Relocate(work, image, reinterpret_cast<Address>(image.Base) - linkedBase) &&
-                      ResolveImports(work, image) && SameSections(work, size, image) && NothingElse(file, size, image);
+                      Relocate(work, size, image, reinterpret_cast<Address>(image.Base) - linkedBase) &&
+                      ResolveImports(work, size, image) && SameSections(work, size, image) && NothingElse(file, size, image);
     LocalFree(work);
     return same;
 }

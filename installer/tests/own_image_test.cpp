@@ -102,6 +102,8 @@ TEST(OwnImage, TheFileOfALibraryTheSystemMovedIsItsImageAndNoOtherFileIs) {
         c.change(changed);
         ASSERT_NE(changed, file) << c.name;
         EXPECT_FALSE(check(changed)) << c.name;
+        // The check works on a copy of the file: it must not write past the copy's end.
+        EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr)) << "the process's heap after " << c.name;
     }
     FreeLibrary(module);
 }
