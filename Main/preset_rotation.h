@@ -1,10 +1,12 @@
-// A run's part in the rotation of presets: the preset it draws, where each
-// preset was left, and the change to the next preset every few minutes.
+// A run's part in the rotation of presets: the presets it draws (one, or one
+// for each monitor), where each preset was left, and the change to the next
+// presets every few minutes.
 #pragma once
 #include <windows.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pattern.h"
 #include "rotation.h"
@@ -22,27 +24,28 @@ public:
     // `start`: what this run was planned to draw (see PlanStart).
     PresetRotation(std::string iniPath, PlannedStart start);
 
-    // Moves the rotation on to the preset this run draws: for a start that
+    // What the run draws: each look's settings, derived with `seed`.
+    std::vector<PatternSettings> Looks(uint32_t seed) const;
+    // Moves the rotation on to the presets this run draws: for a start that
     // draws for the user (a preview and the render tool only look).
     void Keep() const;
-    // Where the drawing stopped: the preset's position, or the settings'
-    // resume position when no rotation chose a preset. A failed write is not reported.
-    void StorePosition(int32_t step) const;
-    // The same, only where a rotation chose the preset (a wallpaper stores no
-    // resume position of the settings).
-    void StorePresetPosition(int32_t step) const {
-        if (Start.Preset) StorePosition(step);
-    }
-    // How often a run changes the preset, in milliseconds; 0: it does not.
+    // Where the drawing of each look stopped (`counters`, as the runner has
+    // them): each preset's position, and with `settingsToo` the settings'
+    // resume position where a look draws the settings. Failed writes are not reported.
+    void StorePositions(const std::vector<int32_t>& counters, bool settingsToo) const;
+    // How often a run changes the presets, in milliseconds; 0: it does not.
     UINT ChangeMs() const;
-    // The next preset of the rotation, the present one left at `step` (its
-    // position stored, the rotation moved on); nothing when there is none.
-    std::optional<PatternSettings> Next(int32_t step);
-    // Changes `runner` (which `drawing` draws) to the next preset between two
-    // steps: its areas cleared, the preset from where it was left.
+    // Changes `runner` (which `drawing` draws) to the rotation's next presets
+    // between two steps: the present ones' positions stored, the rotation
+    // moved on, the areas cleared, each preset from where it was left.
     void ChangeTo(StepRunner& runner, PausableDrawing& drawing);
 
 private:
+    // The next presets, the present ones left at `counters`; nothing when there are none.
+    std::optional<std::vector<PatternSettings>> Next(const std::vector<int32_t>& counters);
+    static void SetPositions(RotationRecord& record, const std::vector<PlannedLook>& looks,
+                             const std::vector<int32_t>& counters);
+
     std::string IniPath;
     PlannedStart Start;
 };

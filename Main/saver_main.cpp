@@ -25,10 +25,11 @@ namespace {
 
 constexpr char kInstanceMutex[] = "SingleInstanceVireskascrMutex";
 
-// The drawing parameters of this process: filled once at start-up and never
-// read from the file again. It lives as long as the process; each role's
-// drawing starts from it and keeps its own state.
-PatternSettings ThePatternSettings;
+// The drawing parameters of this process (one look, or one for each
+// monitor): filled once at start-up and never read from the file again. They
+// live as long as the process; each role's drawing starts from them and
+// keeps its own state.
+std::vector<PatternSettings> ThePatternLooks;
 
 HWND ToWindow(int32_t handle) { return reinterpret_cast<HWND>(static_cast<intptr_t>(handle)); }
 
@@ -42,7 +43,8 @@ void RunMessageLoop() {
 
 // Only one full-screen saver: the mutex covers the look-up and the creation of
 // the window, so a second start that got past the title check finds it.
-void RunFullScreen(HWND appWindow, HWND callerWindow, const PatternSettings& settings, PresetRotation& rotation) {
+void RunFullScreen(HWND appWindow, HWND callerWindow, const std::vector<PatternSettings>& looks,
+                   PresetRotation& rotation) {
     HANDLE mutex = CreateMutexA(nullptr, FALSE, kInstanceMutex);
     const DWORD wait = mutex ? WaitForSingleObject(mutex, 10000) : WAIT_FAILED;
     auto release = [&] {
@@ -60,7 +62,8 @@ void RunFullScreen(HWND appWindow, HWND callerWindow, const PatternSettings& set
             return;
         }
     }
-    FullScreenSaver fullScreen(settings, [&rotation](int32_t step) { rotation.StorePosition(step); }, &rotation);
+    FullScreenSaver fullScreen(
+        looks, [&rotation](const std::vector<int32_t>& steps) { rotation.StorePositions(steps, true); }, &rotation);
     HWND saver = fullScreen.Create(appWindow);
     release();
     if (!saver) return;
@@ -80,31 +83,34 @@ int Run() {
 
     const std::string programFile = ProgramFilePath();
     const std::string iniPath = SettingsPath(WindowsDirectory(), programFile, ".INI");
-    PlannedStart start;  // with a rotation, the preset it draws
+    // A start that draws on the desk may draw a different preset on each
+    // monitor; a preview shows what the first monitor would.
+    const bool onTheDesk = role.Mode == RunMode::FullScreen || (role.Mode == RunMode::Hosted && role.OnDesktop);
+    PlannedStart start;  // with a rotation, the presets it draws
     {
         OpenSettingsFile file(iniPath, OpenSettingsFile::Use::Read);
-        start = PlanStart(file.Service(), file.Path());
+        start = PlanStart(file.Service(), file.Path(), onTheDesk ? GetSystemMetrics(SM_CMONITORS) : 1);
     }
-    ThePatternSettings = DerivePattern(start.Input, TimeOfDayMs());
     PresetRotation rotation(iniPath, std::move(start));
-    const PatternSettings& settings = ThePatternSettings;
+    ThePatternLooks = rotation.Looks(TimeOfDayMs());
+    const std::vector<PatternSettings>& looks = ThePatternLooks;
 
     if (FindWindowA(nullptr, kSaverTitle)) return 0;
     HWND appWindow = CreateApplicationWindow(ApplicationTitle(programFile));
 
     switch (role.Mode) {
     case RunMode::FullScreen:
-        RunFullScreen(appWindow, callerWindow, settings, rotation);
+        RunFullScreen(appWindow, callerWindow, looks, rotation);
         break;
     case RunMode::Hosted:
         // The shell is asked for its place behind the icons only now that this start draws.
         if (role.OnDesktop) {
             rotation.Keep();
-            StepRunner rosettes(settings);
+            StepRunner rosettes(looks);
             RunWallpaper(appWindow, rosettes, &rotation);
-            rotation.StorePresetPosition(rosettes.Counter());
+            rotation.StorePositions(rosettes.Counters(), false);  // a wallpaper stores no resume position of the settings
         } else if (parentWindow) {
-            StepRunner rosettes(settings);
+            StepRunner rosettes(looks.front());
             RunHostWindow(parentWindow, rosettes, HostUse::Preview, appWindow);
         }
         break;

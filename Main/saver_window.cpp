@@ -13,10 +13,10 @@ namespace vireska {
 
 // The saver window's state; the window reaches it through GWLP_USERDATA.
 struct SaverForm {
-    SaverForm(const PatternSettings& settings, StorePosition store, PresetRotation* rotation)
-        : Runner(settings), Store(std::move(store)), Rotation(rotation) {}
+    SaverForm(std::vector<PatternSettings> looks, StorePosition store, PresetRotation* rotation)
+        : Runner(std::move(looks)), Store(std::move(store)), Rotation(rotation) {}
 
-    StepRunner Runner;  // the drawing's state; its counter is the resume position
+    StepRunner Runner;  // the drawing's state; its looks' counters are the resume positions
     StorePosition Store;
     PresetRotation* Rotation;  // the presets' rotation, if any
     SaverDesk Desk;
@@ -91,11 +91,11 @@ void StopDrawing(HWND hwnd, SaverForm& form) {
 // The screen goes back to the user first; storing the position may then
 // wait for another process of the program to finish with the settings file.
 void CloseSaver(HWND hwnd, SaverForm& form) {
-    const int32_t position = form.Runner.Counter();
+    const std::vector<int32_t> positions = form.Runner.Counters();
     StopDrawing(hwnd, form);
     form.Desk.RemoveMonitorWindows();
     ShowWindow(hwnd, SW_HIDE);
-    if (form.Store) form.Store(position);
+    if (form.Store) form.Store(positions);
     DestroyWindow(hwnd);
 }
 
@@ -130,7 +130,7 @@ void FormShow(HWND hwnd, SaverForm& form) {
     auto drawing = std::make_unique<PausableDrawing>(PausableDrawing::Role::FullScreen, form.Told);
     form.Desk.Follow(hwnd, CurrentMonitors(), form.Runner);
     drawing->Start(form.Runner);
-    if (form.Runner.Settings().FineDelay == 0) drawing->SetPriority(THREAD_PRIORITY_HIGHEST);
+    drawing->SetPriorityWithoutFineDelay(THREAD_PRIORITY_HIGHEST);
     form.Drawing = std::move(drawing);
     form.Drawing->Listen(hwnd);
     if (form.Rotation && form.Rotation->ChangeMs()) SetTimer(hwnd, kPresetChangeTimer, form.Rotation->ChangeMs(), nullptr);
@@ -281,8 +281,8 @@ bool PointerCounter::Event(int32_t second) {
     return MoveCount > 3;
 }
 
-FullScreenSaver::FullScreenSaver(const PatternSettings& settings, StorePosition store, PresetRotation* rotation)
-    : Form(std::make_unique<SaverForm>(settings, std::move(store), rotation)) {}
+FullScreenSaver::FullScreenSaver(std::vector<PatternSettings> looks, StorePosition store, PresetRotation* rotation)
+    : Form(std::make_unique<SaverForm>(std::move(looks), std::move(store), rotation)) {}
 
 FullScreenSaver::~FullScreenSaver() {
     if (Window && IsWindow(Window) && FormOf(Window) == Form.get()) DestroyWindow(Window);

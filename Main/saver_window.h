@@ -7,13 +7,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "pattern.h"
 
 namespace vireska {
 
-// Stores the resume position ("continueat") when the saver closes by itself.
-using StorePosition = std::function<void(int32_t stepCounter)>;
+// Stores the resume positions when the saver closes by itself: each look's
+// step counter (see StepRunner).
+using StorePosition = std::function<void(const std::vector<int32_t>& stepCounters)>;
 
 struct SaverForm;
 class PresetRotation;
@@ -23,9 +25,10 @@ class PresetRotation;
 // window, whose message loop ends when the window goes.
 class FullScreenSaver {
 public:
-    // Draws as `settings` say, from their counter on; with `rotation`, which
-    // outlives it, changes to the next preset as often as the rotation says.
-    FullScreenSaver(const PatternSettings& settings, StorePosition store, PresetRotation* rotation = nullptr);
+    // Draws as `looks` say (one, or one for each monitor), each from its
+    // counter on; with `rotation`, which outlives it, changes to the next
+    // presets as often as the rotation says.
+    FullScreenSaver(std::vector<PatternSettings> looks, StorePosition store, PresetRotation* rotation = nullptr);
     ~FullScreenSaver();
     FullScreenSaver(const FullScreenSaver&) = delete;
     FullScreenSaver& operator=(const FullScreenSaver&) = delete;

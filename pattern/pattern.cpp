@@ -193,18 +193,24 @@ void FanOutCanvas::FillBlack(const Rect& r) {
     for (Canvas* t : Targets) t->FillBlack(r);
 }
 
-StepRunner::StepRunner(const PatternSettings& settings) : Configured(settings), StepCounter(settings.StepCounter) {}
+StepRunner::StepRunner(const PatternSettings& settings) : StepRunner(std::vector<PatternSettings>{settings}) {}
+
+StepRunner::StepRunner(std::vector<PatternSettings> looks) {
+    if (looks.empty()) looks.emplace_back();
+    for (PatternSettings& s : looks) Looks.push_back(Look{s, s.StepCounter, {}});
+}
 
 StepRunner::StepRunner(const PatternSettings& settings, Canvas* canvas, const Rect& area) : StepRunner(settings) {
     const int32_t w = Sub32(area.Right, area.Left), h = Sub32(area.Bottom, area.Top);
     AddRosette(w, h, {View{canvas, Rect{0, 0, w, h}}});
 }
 
-std::unique_ptr<StepRunner::Rosette> StepRunner::MakeRosette(int32_t width, int32_t height,
+std::unique_ptr<StepRunner::Rosette> StepRunner::MakeRosette(size_t look, int32_t width, int32_t height,
                                                                std::vector<View> views) const {
     auto r = std::make_unique<Rosette>();
+    r->Look = look;
     r->Width = width, r->Height = height;
-    r->Own = Configured;
+    r->Own = Looks[look].Configured;
     std::vector<Canvas*> targets;
     for (const View& v : views) {
         r->Repaint.push_back(v.Area);  // the first step paints the whole view black
@@ -221,7 +227,7 @@ std::unique_ptr<StepRunner::Rosette> StepRunner::MakeRosette(int32_t width, int3
 }
 
 void StepRunner::AddRosette(int32_t width, int32_t height, std::vector<View> views) {
-    Rosettes.push_back(MakeRosette(width, height, std::move(views)));
+    Rosettes.push_back(MakeRosette(Rosettes.size() % Looks.size(), width, height, std::move(views)));
 }
 
 void StepRunner::LayOut(std::vector<Layout> wanted, const std::vector<Canvas*>& lost) {
@@ -236,7 +242,9 @@ void StepRunner::LayOut(std::vector<Layout> wanted, const std::vector<Canvas*>& 
         const auto same = std::find_if(Rosettes.begin(), Rosettes.end(), [&](const std::unique_ptr<Rosette>& r) {
             return r && stays(*r, w);
         });
-        laid.push_back(same != Rosettes.end() ? std::move(*same) : MakeRosette(w.Width, w.Height, std::move(w.Views)));
+        laid.push_back(same != Rosettes.end()
+                           ? std::move(*same)
+                           : MakeRosette(laid.size() % Looks.size(), w.Width, w.Height, std::move(w.Views)));
     }
     Rosettes = std::move(laid);
 }
@@ -252,10 +260,12 @@ void StepRunner::Forget(const Canvas* target) {
 
 void StepRunner::ClearRosettes() { Rosettes.clear(); }
 
-void StepRunner::StartAnew(const PatternSettings& settings) {
-    Configured = settings;
-    StepCounter = settings.StepCounter;
-    for (std::unique_ptr<Rosette>& r : Rosettes) r = MakeRosette(r->Width, r->Height, r->Views);
+void StepRunner::StartAnew(std::vector<PatternSettings> looks) {
+    if (looks.empty()) looks.emplace_back();
+    Looks.clear();
+    for (PatternSettings& s : looks) Looks.push_back(Look{s, s.StepCounter, {}});
+    for (size_t i = 0; i < Rosettes.size(); ++i)
+        Rosettes[i] = MakeRosette(i % Looks.size(), Rosettes[i]->Width, Rosettes[i]->Height, Rosettes[i]->Views);
 }
 
 void StepRunner::SetRepaintRect(Canvas* target, const Rect& r) {
@@ -270,6 +280,12 @@ bool StepRunner::HasCanvas() const {
     return false;
 }
 
+bool StepRunner::HasCanvas(size_t look) const {
+    for (const auto& r : Rosettes)
+        if (r->Target && r->Look == look) return true;
+    return false;
+}
+
 void StepRunner::Repaint(Rosette& r) {
     for (size_t i = 0; i < r.Views.size(); ++i) {
         if (r.Views[i].Target) r.Views[i].Target->FillBlack(r.Repaint[i]);
@@ -278,24 +294,31 @@ void StepRunner::Repaint(Rosette& r) {
 }
 
 void StepRunner::AStep() {
-    if (!HasCanvas()) return;
-    const int32_t before = StepCounter;
+    for (size_t look = 0; look < Looks.size(); ++look) AStep(look);
+}
+
+void StepRunner::AStep(size_t look) {
+    if (look >= Looks.size() || !HasCanvas(look)) return;
+    Look& l = Looks[look];
+    const int32_t before = l.Counter;
     int32_t after = before;
-    // With several rosettes, the first one's sines and cosines serve the others.
-    StepTrig* trig = Rosettes.size() > 1 ? &Trig : nullptr;
-    Trig.Forget();
+    size_t drawing = 0;
+    for (const auto& r : Rosettes) drawing += r->Target && r->Look == look ? 1 : 0;
+    // With several rosettes of the look, the first one's sines and cosines serve the others.
+    StepTrig* trig = drawing > 1 ? &l.Trig : nullptr;
+    l.Trig.Forget();
     for (auto& r : Rosettes) {
-        if (!r->Target) continue;
+        if (!r->Target || r->Look != look) continue;
         for (const View& v : r->Views)
             if (v.Target) v.Target->BeginStep(NextCounter(before));
         Repaint(*r);
-        // Every rosette draws the same counter value.
+        // Every rosette of the look draws the same counter value.
         r->Own.StepCounter = before;
         malen(r->Own, r->State, *r->Target, r->Width, r->Height, trig);
         r->Own.FirstStep = false;
         after = r->Own.StepCounter;
     }
-    StepCounter = after;
+    l.Counter = after;
 }
 
 }  // namespace vireska

@@ -138,12 +138,16 @@ private:
     std::vector<Canvas*> Targets;
 };
 
-// The platform-free half of the drawing thread: the rosettes it draws, all
-// from one step counter, each on the canvases that show it, and what each
-// canvas has to clear at the next step. With one rosette on one canvas it is
-// the single drawing of a window. It keeps the drawing's whole state: the
-// settings it was made with are its own copy, and every rosette starts from
-// them.
+// The platform-free half of the drawing thread: the rosettes it draws, each
+// on the canvases that show it, and what each canvas has to clear at the
+// next step. With one rosette on one canvas it is the single drawing of a
+// window. It keeps the drawing's whole state: the settings it was made with
+// are its own copy, and every rosette starts from them.
+//
+// The settings may be several looks (a different preset on each monitor):
+// each look has its own settings and its own step counter, and rosette i of
+// the desk draws look i (modulo their number). With one look, as usual, every
+// rosette draws from the one counter.
 class StepRunner {
 public:
     // A canvas that shows a rosette, or a part of it: `Area` is that part in
@@ -163,33 +167,49 @@ public:
     // No rosette yet: AddRosette or LayOut adds them. The counter starts at
     // the settings' StepCounter.
     explicit StepRunner(const PatternSettings& settings);
+    // Several looks, each with its counter at its StepCounter (at least one).
+    explicit StepRunner(std::vector<PatternSettings> looks);
     // One rosette of the area's size on one canvas; the area's top-left is 0, 0.
     StepRunner(const PatternSettings& settings, Canvas* canvas, const Rect& area);
 
-    // The settings the runner was made with.
-    const PatternSettings& Settings() const { return Configured; }
-    // The counter of the last step drawn (before the first step, the start):
-    // where a later run resumes.
-    int32_t Counter() const { return StepCounter; }
+    // The settings the runner was made with (the first look's).
+    const PatternSettings& Settings() const { return Looks.front().Configured; }
+    size_t LookCount() const { return Looks.size(); }
+    const PatternSettings& LookSettings(size_t look) const { return Looks.at(look).Configured; }
+    // The counter of a look's last step drawn (before the first step, the
+    // start): where a later run resumes.
+    int32_t Counter(size_t look = 0) const { return Looks.at(look).Counter; }
+    // Every look's counter, in the looks' order.
+    std::vector<int32_t> Counters() const {
+        std::vector<int32_t> counters;
+        for (const Look& l : Looks) counters.push_back(l.Counter);
+        return counters;
+    }
     // What rosette `index` draws with now (its line length scaled to its
     // height, its ring head, whether its first step is still to come); the
-    // counter is the runner's.
+    // counter is its look's.
     const PatternSettings& RosetteDrawing(size_t index) const { return Rosettes.at(index)->Own; }
+    // The look that rosette `index` draws.
+    size_t LookOf(size_t index) const { return Rosettes.at(index)->Look; }
 
-    // A rosette of `width` x `height` that `views` show. It starts as the
-    // settings did when the runner was made (its ring empty, its line length
-    // still to be scaled to its height) and goes on from the runner's counter.
+    // A rosette of `width` x `height` that `views` show, drawing the look of
+    // its place among the rosettes. It starts as the look's settings did when
+    // the runner was made (its ring empty, its line length still to be scaled
+    // to its height) and goes on from the look's counter.
     void AddRosette(int32_t width, int32_t height, std::vector<View> views);
     // The rosettes become those of `wanted`, in its order. One that is there
     // already, of the same size with the same views, goes on as it is (its
-    // picture, ring and pending repaints untouched) unless one of its
+    // look, picture, ring and pending repaints untouched) unless one of its
     // canvases is in `lost` (its window lost its picture); every other one
-    // starts as AddRosette's do; the rosettes not wanted go. So a change of
-    // the desk starts anew only the rosettes that it changed.
+    // starts as AddRosette's do, with the look of its place in `wanted`; the
+    // rosettes not wanted go. So a change of the desk starts anew only the
+    // rosettes that it changed.
     void LayOut(std::vector<Layout> wanted, const std::vector<Canvas*>& lost = {});
-    // Draws as `settings` say from now on, from their counter: every rosette
-    // starts anew where it is (its first step clears its views).
-    void StartAnew(const PatternSettings& settings);
+    // Draws as `looks` say from now on, each from its counter: every rosette
+    // starts anew where it is (its first step clears its views), drawing the
+    // look of its place.
+    void StartAnew(std::vector<PatternSettings> looks);
+    void StartAnew(const PatternSettings& settings) { StartAnew(std::vector<PatternSettings>{settings}); }
     // The rosettes that `target` shows go, before the canvas does: no step
     // draws on it, and a later canvas at its address is never taken for it.
     void Forget(const Canvas* target);
@@ -199,30 +219,37 @@ public:
     // The area to fill black at the next step, in the rosette's coordinates,
     // on the view whose canvas is `target`.
     void SetRepaintRect(Canvas* target, const Rect& r);
-    // Whether any rosette has a canvas to draw on.
+    // Whether any rosette (of `look`) has a canvas to draw on.
     bool HasCanvas() const;
+    bool HasCanvas(size_t look) const;
 
-    // For each rosette: its views' repaint areas, then malen; the counter
-    // goes on by one; then the rosette's FirstStep is cleared.
+    // A step of every look.
     void AStep();
+    // For each rosette of `look`: its views' repaint areas, then malen; the
+    // look's counter goes on by one; then the rosette's FirstStep is cleared.
+    void AStep(size_t look);
 
 private:
+    struct Look {
+        PatternSettings Configured;  // its rosettes start from these
+        int32_t Counter = 0;
+        StepTrig Trig;  // shared by its rosettes of a step
+    };
     struct Rosette {
+        size_t Look = 0;
         int32_t Width = 0, Height = 0;
-        PatternSettings Own;  // its scaled length and ring head; the counter is the runner's
+        PatternSettings Own;  // its scaled length and ring head; the counter is its look's
         RosetteState State;
         std::vector<View> Views;
         std::vector<Rect> Repaint;  // per view
         std::unique_ptr<FanOutCanvas> Fan;  // with several views
         Canvas* Target = nullptr;  // what malen draws on
     };
-    std::unique_ptr<Rosette> MakeRosette(int32_t width, int32_t height, std::vector<View> views) const;
+    std::unique_ptr<Rosette> MakeRosette(size_t look, int32_t width, int32_t height, std::vector<View> views) const;
     void Repaint(Rosette& r);
 
-    PatternSettings Configured;  // every rosette starts from these
-    int32_t StepCounter;
+    std::vector<Look> Looks;
     std::vector<std::unique_ptr<Rosette>> Rosettes;
-    StepTrig Trig;  // shared by the rosettes of a step
 };
 
 }  // namespace vireska

@@ -40,7 +40,10 @@ using namespace vireska;
 
 constexpr const char* kUsage =
     "usage: vireska-render [--ini PATH | --preset NAME|N] [--start N] [--size WxH] [--steps K] [--png FILE] "
-    "[--part X,Y,WxH] [--trace FILE|-] [--settings] [--list-presets]";
+    "[--part X,Y,WxH] [--monitors N [--monitor K]] [--trace FILE|-] [--settings] [--list-presets]";
+
+// The most monitors a desk of the tool's may have.
+constexpr int kMostMonitors = 64;
 
 // The largest picture the tool draws: 2^28 pixels (1 GiB of canvas).
 constexpr int64_t kMaxPixels = int64_t{1} << 28;
@@ -54,6 +57,10 @@ struct Options {
     std::optional<std::string> png, trace;
     std::optional<Rect> part;  // the part of the picture that the PNG holds
     bool settings = false;     // print the values read and stop
+    // The desk the next start draws on, and the monitor (1 to monitors, in
+    // the system's order) whose rosette the tool draws.
+    int monitors = 1, monitor = 1;
+    bool monitorsGiven = false;
 };
 
 // An error ends the run through main, so that every output still open
@@ -120,6 +127,10 @@ void CheckOptions(const Options& o) {
     if (o.part && !o.png) Fail("--part goes with --png");
     if (o.part && (o.part->Right > o.width || o.part->Bottom > o.height))
         Fail("--part reaches beyond the picture of --size " + std::to_string(o.width) + "x" + std::to_string(o.height));
+    if (o.monitorsGiven && !o.ini) Fail("--monitors goes with --ini");
+    if (o.monitor > o.monitors)
+        Fail("--monitor " + std::to_string(o.monitor) + " is not one of the desk's " + std::to_string(o.monitors) +
+             " monitors (give --monitors N)");
 }
 
 // The options that end the tool at once.
@@ -156,6 +167,12 @@ Options ParseArguments(int argc, char** argv) {
             (arg == "--png" ? o.png : o.trace) = value();
         } else if (arg == "--part") {
             o.part = ParsePart(value());
+        } else if (arg == "--monitors" || arg == "--monitor") {
+            const std::string v = value();
+            const auto n = ParseInteger(v, 1, kMostMonitors);
+            if (!n) Fail(arg + " needs a whole number from 1 to " + std::to_string(kMostMonitors) + ", not '" + v + "'");
+            (arg == "--monitors" ? o.monitors : o.monitor) = static_cast<int>(*n);
+            o.monitorsGiven |= arg == "--monitors";
         } else if (arg == "--settings") {
             o.settings = true;
         } else if (arg == "--list-presets") {
@@ -222,10 +239,12 @@ PatternInput PresetInput(int index) {
     return ReadPatternInput(profile, path);
 }
 
-// What the next start draws, and the preset that a rotation chose for it.
+// What the next start draws on the monitor asked for, and the presets that
+// a rotation chose: one for the desk, or one for each monitor.
 struct Loaded {
     PatternInput Input;  // the values of a missing file unless told otherwise
-    std::optional<std::string> Preset;
+    std::optional<std::string> Preset;  // the desk's
+    std::vector<std::optional<std::string>> MonitorPresets;  // each monitor's, where they differ
 };
 
 Loaded LoadInput(const Options& o) {
@@ -235,9 +254,20 @@ Loaded LoadInput(const Options& o) {
         std::error_code ec;
         const std::string full = std::filesystem::absolute(*o.ini, ec).string();
         PlatformProfile profile;
-        const PlannedStart plan = PlanStart(profile, ec ? *o.ini : full);
-        loaded.Input = plan.Input;
-        if (plan.Preset) loaded.Preset = plan.Preset->Name;
+        const PlannedStart plan = PlanStart(profile, ec ? *o.ini : full, o.monitors);
+        // The desk's rosettes take the looks in turn, as the saver's do.
+        const auto lookOf = [&](int monitor) -> const PlannedLook& {
+            return plan.Looks[static_cast<size_t>(monitor - 1) % plan.Looks.size()];
+        };
+        loaded.Input = lookOf(o.monitor).Input;
+        if (plan.Looks.size() == 1) {
+            if (plan.Looks.front().Preset) loaded.Preset = plan.Looks.front().Preset->Name;
+        } else {
+            for (int m = 1; m <= o.monitors; ++m) {
+                const PlannedLook& look = lookOf(m);
+                loaded.MonitorPresets.push_back(look.Preset ? std::optional<std::string>(look.Preset->Name) : std::nullopt);
+            }
+        }
     }
     if (o.start) {
         loaded.Input.continue_ = 1;
@@ -247,11 +277,14 @@ Loaded LoadInput(const Options& o) {
 }
 
 // One "key=value" line per key of the settings file, in the reader's order,
-// then the preset that a rotation chose.
+// then the preset that a rotation chose ("preset.N" for monitor N where each
+// monitor has its own; none for one that draws the settings).
 void PrintSettings(const Loaded& loaded) {
     for (const SettingKey& key : kSettingKeys)
         if (key.Field) std::printf("%s=%d\n", key.Name, loaded.Input.*key.Field);
     if (loaded.Preset) std::printf("preset=%s\n", loaded.Preset->c_str());
+    for (size_t m = 0; m < loaded.MonitorPresets.size(); ++m)
+        if (loaded.MonitorPresets[m]) std::printf("preset.%zu=%s\n", m + 1, loaded.MonitorPresets[m]->c_str());
 }
 
 // The picture, or the part of it given.

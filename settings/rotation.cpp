@@ -12,6 +12,7 @@ constexpr char kTickedKey[] = "Preset";
 constexpr char kCurrentKey[] = "Current";
 constexpr char kLeftKey[] = "Left";
 constexpr char kPositionKey[] = "Position";
+constexpr char kShowingKey[] = "Showing";
 // Lists longer than the preset list are not read.
 constexpr int kMostListed = kPresetSlots;
 
@@ -74,6 +75,7 @@ RotationRecord ReadRotationRecord(Profile& p, const std::string& path) {
     r.Ticked = ReadList(p, path, kTickedKey);
     r.Current = p.ReadString(path, kRotationSection, kCurrentKey, "");
     r.Left = ReadList(p, path, kLeftKey);
+    r.Showing = ReadList(p, path, kShowingKey);
     for (const std::string& item : ReadList(p, path, kPositionKey)) {
         // "name,step": the name has no comma (one would have ended it in its record).
         const size_t comma = item.rfind(',');
@@ -90,7 +92,8 @@ bool WriteRotationRecord(Profile& p, const std::string& path, const RotationReco
     const bool current = !record.Current.empty() || HoldsKey(p, path, kRotationSection, kCurrentKey);
     return WriteList(p, path, kTickedKey, record.Ticked) &&
            (!current || p.WriteString(path, kRotationSection, kCurrentKey, record.Current)) &&
-           WriteList(p, path, kLeftKey, record.Left) && WriteList(p, path, kPositionKey, positions);
+           WriteList(p, path, kLeftKey, record.Left) && WriteList(p, path, kShowingKey, record.Showing) &&
+           WriteList(p, path, kPositionKey, positions);
 }
 
 std::vector<ListedPreset> RotationCandidates(Profile& p, const std::string& path, const RotationRecord& record) {
@@ -160,23 +163,52 @@ RotationKeys RotationKeysOf(const SettingValues& v) {
     return keys;
 }
 
-PlannedStart PlanStart(Profile& p, const std::string& path) {
+PlannedStart PlanStart(Profile& p, const std::string& path, int monitors) {
     PlannedStart plan;
     const SettingValues stored = ReadSettingValues(p, path);
     const RotationKeys keys = plan.Keys = RotationKeysOf(ApplyLoadRules(stored, SettingsReader::StartUp));
-    plan.Input = ReadPatternInput(p, path);
-    if (keys.Mode == RotationMode::Off) return plan;
+    plan.Looks.front().Input = ReadPatternInput(p, path);
+    const bool eachMonitor = keys.MonitorPresets && monitors > 1 &&
+                             MonitorModeOf(plan.Looks.front().Input.Monitors) == MonitorMode::EveryMonitor;
+    const size_t looks = eachMonitor ? static_cast<size_t>(monitors) : 1;
+    if (keys.Mode == RotationMode::Off && looks == 1) return plan;
     plan.Record = ReadRotationRecord(p, path);
-    const std::vector<ListedPreset> candidates = RotationCandidates(p, path, plan.Record);
-    std::optional<ListedPreset> preset;
-    // A timed rotation goes on with the preset that was showing, while the set holds it.
-    if (keys.Mode == RotationMode::Timed)
-        for (const ListedPreset& c : candidates)
-            if (c.Name == plan.Record.Current) preset = c;
-    if (!preset) preset = NextPreset(candidates, keys.Order, plan.Record);
-    if (!preset) return plan;
-    plan.Preset = preset;
-    plan.Input = PresetDrawing(stored, *preset, plan.Record);
+    std::vector<std::optional<ListedPreset>> chosen;
+    if (keys.Mode == RotationMode::Off) {
+        // The settings on the first monitor; the list's presets from its first on the others.
+        const std::vector<ListedPreset> all = RotationCandidates(p, path, RotationRecord{});
+        RotationRecord walk;
+        chosen.push_back(std::nullopt);
+        while (chosen.size() < looks) chosen.push_back(NextPreset(all, RotationOrder::ListOrder, walk));
+    } else {
+        const std::vector<ListedPreset> candidates = RotationCandidates(p, path, plan.Record);
+        const auto named = [&](const std::string& name) -> std::optional<ListedPreset> {
+            for (const ListedPreset& c : candidates)
+                if (c.Name == name) return c;
+            return std::nullopt;
+        };
+        // A timed rotation goes on with the presets that were showing, while the set holds them.
+        if (keys.Mode == RotationMode::Timed) {
+            const std::vector<std::string> showing =
+                plan.Record.Showing.empty() ? std::vector<std::string>{plan.Record.Current} : plan.Record.Showing;
+            for (size_t i = 0; i < looks && i < showing.size() && named(showing[i]); ++i) chosen.push_back(named(showing[i]));
+            if (chosen.size() < looks) chosen.clear();
+        }
+        while (chosen.size() < looks) chosen.push_back(NextPreset(candidates, keys.Order, plan.Record));
+        plan.Record.Showing.clear();
+        if (looks > 1)
+            for (const auto& c : chosen)
+                if (c) plan.Record.Showing.push_back(c->Name);
+    }
+    // A monitor for which there is no preset draws the settings; beyond the
+    // first, it is left to the first look (the desk's rosettes take turns).
+    while (chosen.size() > 1 && !chosen.back()) chosen.pop_back();
+    plan.Looks.resize(chosen.size(), plan.Looks.front());
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        if (!chosen[i]) continue;
+        plan.Looks[i].Preset = chosen[i];
+        plan.Looks[i].Input = PresetDrawing(stored, *chosen[i], plan.Record);
+    }
     return plan;
 }
 

@@ -31,8 +31,9 @@ enum class RotationOrder : int32_t {
 // What the rotation keeps between runs.
 struct RotationRecord {
     std::vector<std::string> Ticked;  // the set's names ("Preset0", ...); none: every preset
-    std::string Current;              // the preset showing ("Current")
+    std::string Current;              // the preset showing, the last one chosen ("Current")
     std::vector<std::string> Left;    // shuffled: those of this round still to come ("Left0", ...)
+    std::vector<std::string> Showing;  // a different preset on each monitor: each monitor's ("Showing0", ...)
     std::vector<std::pair<std::string, int32_t>> Positions;  // where each preset was left ("Position0", ...: "name,step")
 
     std::optional<int32_t> PositionOf(const std::string& name) const;
@@ -74,15 +75,26 @@ struct RotationKeys {
 };
 RotationKeys RotationKeysOf(const SettingValues& v);
 
-// What the next start draws, and the record as that start leaves it (to be
-// written by a start that draws for the user; a preview and the render tool
-// only look). No preset while the rotation is off or has no presets.
-struct PlannedStart {
+// What one monitor draws: a preset, or the settings as they stand.
+struct PlannedLook {
     PatternInput Input;
     std::optional<ListedPreset> Preset;
+};
+
+// What the next start draws, and the record as that start leaves it (to be
+// written by a start that draws for the user; a preview and the render tool
+// only look). Looks[0] is the first monitor's: the rotation's preset, or the
+// settings while the rotation is off or has no presets. With a different
+// preset on each monitor ("MonitorPresets" 1, "Monitors" every monitor) on a
+// desk of several, each further monitor has a look of its own: the next
+// preset of the rotation's set after the one before (while the rotation is
+// off, the presets of the list from the first, the rotation not moved).
+struct PlannedStart {
+    std::vector<PlannedLook> Looks{PlannedLook{}};
     RotationRecord Record;
     RotationKeys Keys;
 };
-PlannedStart PlanStart(Profile& p, const std::string& path);
+// `monitors`: the monitors of the desk the start draws on.
+PlannedStart PlanStart(Profile& p, const std::string& path, int monitors = 1);
 
 }  // namespace vireska

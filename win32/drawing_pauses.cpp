@@ -166,8 +166,8 @@ void PausableDrawing::Listen(HWND window) {
 PausableDrawing::~PausableDrawing() { Stop(); }
 
 void PausableDrawing::Stop() {
-    if (Thread) Thread->Terminate();
-    Thread.reset();
+    for (const auto& t : Threads) t->Terminate();
+    Threads.clear();
     using Unregister = BOOL(WINAPI*)(void*);
     const auto unregisterSetting = User32Entry<Unregister>("UnregisterPowerSettingNotification");
     for (void* s : Settings)
@@ -181,12 +181,17 @@ void PausableDrawing::Stop() {
 }
 
 void PausableDrawing::Start(StepRunner& runner) {
-    if (Thread) Thread->Terminate();
-    Thread = TSaverThread::Create(runner, Paused());
+    for (const auto& t : Threads) t->Terminate();
+    Threads.clear();
+    for (size_t look = 0; look < runner.LookCount(); ++look)
+        Threads.push_back(TSaverThread::Create(runner, look, Paused()));
+    if (UnbusyPriority) SetPriorityWithoutFineDelay(*UnbusyPriority);
 }
 
-void PausableDrawing::SetPriority(int priority) {
-    if (Thread) Thread->SetPriority(priority);
+void PausableDrawing::SetPriorityWithoutFineDelay(int priority) {
+    UnbusyPriority = priority;
+    for (const auto& t : Threads)
+        if (t->FineDelayFree()) t->SetPriority(priority);
 }
 
 bool PausableDrawing::Paused() const {
@@ -194,11 +199,12 @@ bool PausableDrawing::Paused() const {
 }
 
 void PausableDrawing::Apply() {
-    if (!Thread) return;
-    if (Paused())
-        Thread->Pause();
-    else
-        Thread->Resume();
+    for (const auto& t : Threads) {
+        if (Paused())
+            t->Pause();
+        else
+            t->Resume();
+    }
 }
 
 bool PausableDrawing::Take(UINT msg, WPARAM wp, LPARAM lp) {

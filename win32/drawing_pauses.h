@@ -48,11 +48,13 @@ public:
     // report, is asked for here: what the system does not answer stays as
     // `told` has it.
     void Listen(HWND window);
-    // Starts the drawing thread on `runner` (see TSaverThread::Create):
-    // where a reason holds already, it asks for not one step until the last
-    // one goes.
+    // Starts a drawing thread for each look of `runner` (see
+    // TSaverThread::Create), each at its look's pace: where a reason holds
+    // already, they ask for not one step until the last one goes.
     void Start(StepRunner& runner);
-    void SetPriority(int priority);
+    // The threads of the looks that pace without the fine delay run at
+    // `priority`, also those of a later Start.
+    void SetPriorityWithoutFineDelay(int priority);
     // The thread is asked to stop (see TSaverThread::Terminate) and the
     // system's notifications end.
     void Stop();
@@ -72,7 +74,8 @@ private:
     Role Use;
     unsigned& Told;
     bool Covered = false;
-    std::shared_ptr<TSaverThread> Thread;
+    std::vector<std::shared_ptr<TSaverThread>> Threads;  // one for each look
+    std::optional<int> UnbusyPriority;  // of the threads without the fine delay
     std::vector<void*> Settings;          // HPOWERNOTIFY
     std::optional<SystemLibrary> Sessions;  // wtsapi32, while the session's changes are told
 };

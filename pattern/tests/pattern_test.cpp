@@ -337,6 +337,34 @@ TEST(StepRunner, StartedAnewItDrawsAsAFreshRunnerOfTheNewSettings) {
     EXPECT_TRUE(used.ops == fresh.ops);
 }
 
+// Several looks (a different preset on each monitor): rosette i draws look
+// i (in turn when there are more rosettes), each from its own counter and
+// exactly as a runner of that look alone draws it; a look's step draws only
+// its rosettes.
+TEST(StepRunner, EachLookDrawsItsRosettesFromItsOwnCounterAsItAloneWould) {
+    PatternInput other = Resume(9000);
+    other.EckenZahl = 3, other.LinZahl = 40, other.LinLaenge = 90;
+    const std::vector<PatternSettings> looks = {DerivePattern(Resume(41), 0), DerivePattern(other, 0)};
+    RecordingCanvas first, second, third, firstAlone, secondAlone;
+    StepRunner runner(looks);
+    runner.AddRosette(320, 240, {StepRunner::View{&first, Rect{0, 0, 320, 240}}});
+    runner.AddRosette(200, 100, {StepRunner::View{&second, Rect{0, 0, 200, 100}}});
+    runner.AddRosette(320, 240, {StepRunner::View{&third, Rect{0, 0, 320, 240}}});
+    EXPECT_EQ((std::vector<size_t>{runner.LookOf(0), runner.LookOf(1), runner.LookOf(2)}), (std::vector<size_t>{0, 1, 0}));
+    StepRunner alone0(looks[0], &firstAlone, Rect{0, 0, 320, 240});
+    StepRunner alone1(looks[1], &secondAlone, Rect{0, 0, 200, 100});
+    for (int i = 0; i < 12; ++i) runner.AStep(0), alone0.AStep();
+    for (int i = 0; i < 5; ++i) runner.AStep(1), alone1.AStep();
+    EXPECT_EQ(runner.Counters(), (std::vector<int32_t>{53, 9005}));
+    EXPECT_TRUE(first.ops == firstAlone.ops);
+    EXPECT_TRUE(third.ops == firstAlone.ops) << "the third rosette draws the first look";
+    EXPECT_TRUE(second.ops == secondAlone.ops);
+    // Anew, each rosette takes the look of its place from the new ones.
+    runner.StartAnew(std::vector<PatternSettings>{looks[1], looks[0]});
+    EXPECT_EQ((std::vector<size_t>{runner.LookOf(0), runner.LookOf(1), runner.LookOf(2)}), (std::vector<size_t>{0, 1, 0}));
+    EXPECT_EQ(runner.Counters(), (std::vector<int32_t>{9000, 41}));
+}
+
 TEST(StepRunner, NoCanvasDrawsNothing) {
     PatternSettings ps = DerivePattern(Resume(41), 0);
     StepRunner runner(ps, nullptr, Rect{0, 0, 640, 480});

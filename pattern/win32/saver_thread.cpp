@@ -53,16 +53,19 @@ void MillisecondWait::Wait(DWORD ms) {
         Sleep(ms);
 }
 
-TSaverThread::TSaverThread(StepRunner& runner)
-    : SleepMs(runner.Settings().SleepMs), FineDelay(runner.Settings().FineDelay), Runner(runner) {}
+TSaverThread::TSaverThread(StepRunner& runner, size_t look)
+    : SleepMs(runner.LookSettings(look).SleepMs),
+      FineDelay(runner.LookSettings(look).FineDelay),
+      Runner(runner),
+      Look(look) {}
 
 TSaverThread::~TSaverThread() {
     if (Thread) CloseHandle(Thread);
     if (Drawing) CloseHandle(Drawing);
 }
 
-std::shared_ptr<TSaverThread> TSaverThread::Create(StepRunner& runner, bool paused) {
-    std::shared_ptr<TSaverThread> self(new TSaverThread(runner));
+std::shared_ptr<TSaverThread> TSaverThread::Create(StepRunner& runner, size_t look, bool paused) {
+    std::shared_ptr<TSaverThread> self(new TSaverThread(runner, look));
     if (paused) self->Pause();
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA wc{};
@@ -74,7 +77,7 @@ std::shared_ptr<TSaverThread> TSaverThread::Create(StepRunner& runner, bool paus
     self->StepWindow = CreateWindowExA(0, kStepWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
     // Every field is set before the thread starts, which then reads nothing
     // of the runner (the owner may change it); it holds its own reference.
-    self->Drawable = runner.HasCanvas();
+    self->Drawable = runner.HasCanvas(look);
     auto* ref = new std::shared_ptr<TSaverThread>(self);
     self->Thread = CreateThread(nullptr, 0, Execute, ref, 0, nullptr);
     if (!self->Thread) delete ref;
@@ -107,7 +110,7 @@ void TSaverThread::Loop() {
 }
 
 void TSaverThread::AStep() {
-    if (!Terminated) Runner.AStep();
+    if (!Terminated) Runner.AStep(Look);
 }
 
 LRESULT CALLBACK TSaverThread::StepWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

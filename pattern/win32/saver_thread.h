@@ -37,15 +37,17 @@ private:
 
 class TSaverThread {
 public:
-    // Starts the thread at normal priority on the rosettes of `runner`, at
-    // the pace of its settings: the first step of each rosette fills its
-    // views black. The runner and its canvases are the creator's and are
+    // Starts the thread at normal priority on the rosettes of `runner`'s look
+    // `look`, at the pace of that look's settings: the first step of each
+    // rosette fills its views black. The runner and its canvases are the creator's and are
     // used only by the steps, which run on the creator's thread; they must
     // stay until Terminate has been called (see Terminate). `paused`, the
     // thread starts as after Pause, asking for no step until Resume.
-    static std::shared_ptr<TSaverThread> Create(StepRunner& runner, bool paused = false);
+    static std::shared_ptr<TSaverThread> Create(StepRunner& runner, size_t look = 0, bool paused = false);
 
     void SetPriority(int priority) { SetThreadPriority(Thread, priority); }
+    // Whether the thread paces without the fine delay's busy passes.
+    bool FineDelayFree() const { return FineDelay == 0; }
     // Asks the thread to stop and returns at once. A step requested before
     // and served after this call draws nothing, so the owner may free its
     // runner, canvases and windows as soon as Terminate returns. The thread
@@ -66,7 +68,7 @@ public:
     TSaverThread& operator=(const TSaverThread&) = delete;
 
 private:
-    explicit TSaverThread(StepRunner& runner);
+    TSaverThread(StepRunner& runner, size_t look);
     static DWORD WINAPI Execute(void* self);
     static LRESULT CALLBACK StepWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     void Loop();
@@ -77,6 +79,7 @@ private:
     const int32_t SleepMs;
     const int32_t FineDelay;
     StepRunner& Runner;  // the owner's: used by the steps, never after Terminate
+    const size_t Look;   // the look whose rosettes this thread steps
     bool Drawable = false;  // whether there was a canvas when the thread started
     HWND StepWindow = nullptr;
     HANDLE Thread = nullptr;

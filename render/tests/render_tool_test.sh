@@ -45,6 +45,9 @@ file and preset|--ini x.ini --preset 1 --png x.png
 part without a size|--part 1,2 --png x.png
 part beyond the picture|--size 200x150 --part 190,0,20x10 --png x.png
 part without a picture|--part 0,0,10x10 --trace t.txt
+monitors without a file|--monitors 2 --settings
+no monitors|--ini x.ini --monitors 0 --settings
+a monitor beyond the desk|--ini x.ini --monitors 2 --monitor 3 --settings
 CASES
 
 # The worked step: counter 999 resumed, 200 lines, 7 corners, length 25,
@@ -99,6 +102,27 @@ printf 'Delay=0\nmsDelay=15\nLinZahl=200\nEckenZahl=2\nLinL\xe4nge=250\nSpinit=1
 [ "$rc" -eq 0 ] && cmp -s "$dir/out.txt" "$dir/want.txt" || fail "rotation: $(tr '\n' ' ' <"$dir/out.txt")"
 cmp -s "$dir/rotation.ini" <(printf '[Vireska Settings]\r\nRotation=1\r\ncontinue=1\r\nMonitors=2\r\n[Presets]\r\nSet0=All in One,0,200,7,25,2,1,1,15,15,\r\nSet1=Wind Shield Wiper,0,200,1,250,1,1,1,15,15,\r\nSet2=Dance for Two,0,200,2,250,1,1,1,15,15,\r\n[Vireska Rotation]\r\nCurrent=Wind Shield Wiper\r\nPosition0=Dance for Two,7700\r\n') ||
     fail "the tool only looks: the rotation stays where it was"
+
+# A different preset on each monitor of a desk given to the tool: one line
+# per monitor, each the next preset of the rotation after the one before
+# (after the last, the first); the values are those of the monitor asked for.
+# One monitor, or a mode of "Monitors" other than every monitor: one preset.
+printf '[Vireska Settings]\r\nRotation=1\r\nMonitorPresets=1\r\ncontinue=1\r\n[Presets]\r\nSet0=All in One,0,200,7,25,2,1,1,15,15,\r\nSet1=Wind Shield Wiper,0,200,1,250,1,1,1,15,15,\r\nSet2=Dance for Two,0,200,2,250,1,1,1,15,15,\r\n[Vireska Rotation]\r\nCurrent=Wind Shield Wiper\r\nPosition0=All in One,300\r\n' >"$dir/desk.ini"
+while IFS='|' read -r args want; do
+    [ -n "$args" ] || continue
+    # shellcheck disable=SC2086
+    run --ini desk.ini $args --settings
+    got=$(grep -E '^(preset|EckenZahl|continueat)' "$dir/out.txt" | tr '\n' ' ')
+    [ "$rc" -eq 0 ] && [ "$got" = "$want" ] || fail "desk $args: $got"
+done <<'CASES'
+--monitors 3|EckenZahl=2 continueat=0 preset.1=Dance for Two preset.2=All in One preset.3=Wind Shield Wiper 
+--monitors 3 --monitor 2|EckenZahl=7 continueat=300 preset.1=Dance for Two preset.2=All in One preset.3=Wind Shield Wiper 
+--monitors 1|EckenZahl=2 continueat=0 preset=Dance for Two 
+CASES
+sed 's/MonitorPresets=1/MonitorPresets=1\r\nMonitors=2/' "$dir/desk.ini" >"$dir/across.ini"
+run --ini across.ini --monitors 2 --settings
+grep -c '^preset' "$dir/out.txt" | grep -qx 1 && grep -qx 'preset=Dance for Two' "$dir/out.txt" ||
+    fail "one rosette across the desk: one preset: $(tr '\n' ' ' <"$dir/out.txt")"
 
 # The same run to standard output, and again: the trace is repeatable.
 run --ini worked.ini --steps 2 --trace -

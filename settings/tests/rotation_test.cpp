@@ -31,11 +31,15 @@ protected:
     std::string Path = Dir.File("vireska.ini");
     PlatformProfile Profile;
 
-    // One start that draws for the user: what it draws, the record written as it leaves it.
-    std::string Start() {
-        const PlannedStart plan = PlanStart(Profile, Path);
+    // One start that draws for the user on a desk of `monitors`: what each
+    // monitor draws ("" for the settings), the record written as it leaves it.
+    std::string Start(int monitors = 1) {
+        const PlannedStart plan = PlanStart(Profile, Path, monitors);
         EXPECT_TRUE(WriteRotationRecord(Profile, Path, plan.Record));
-        return plan.Preset ? plan.Preset->Name : std::string();
+        std::string drawn;
+        for (size_t i = 0; i < plan.Looks.size(); ++i)
+            drawn += (i ? "|" : "") + (plan.Looks[i].Preset ? plan.Looks[i].Preset->Name : std::string());
+        return drawn;
     }
 };
 
@@ -111,16 +115,16 @@ TEST_F(RotationTest, APresetStartsWhereItWasLeftWhenContinueIsOnElseAtItsFirstSt
     };
     for (const Case& c : cases) {
         TempDir::Write(Path, Settings(c.settings) + rotation);
-        const PlannedStart plan = PlanStart(Profile, Path);
-        ASSERT_TRUE(plan.Preset) << c.settings;
-        EXPECT_EQ(plan.Preset->Name, c.preset) << c.settings;
-        const PatternSettings drawn = DerivePattern(plan.Input, 0);
+        const PlannedLook look = PlanStart(Profile, Path).Looks.at(0);
+        ASSERT_TRUE(look.Preset) << c.settings;
+        EXPECT_EQ(look.Preset->Name, c.preset) << c.settings;
+        const PatternSettings drawn = DerivePattern(look.Input, 0);
         EXPECT_EQ(drawn.ContinueAt, c.start) << c.settings;
     }
     // The preset's own values are drawn, the others' stay the settings'.
     TempDir::Write(Path, Settings("Rotation=1\r\nMonitors=2\r\nmsDelay=100\r\n") +
                              "[Vireska Rotation]\r\nCurrent=Wind Shield Wiper\r\n");
-    const PatternInput in = PlanStart(Profile, Path).Input;
+    const PatternInput in = PlanStart(Profile, Path).Looks.at(0).Input;
     EXPECT_EQ((std::vector<int32_t>{in.LinZahl, in.EckenZahl, in.LinLaenge, in.Spinit, in.AutoLength, in.msDelay, in.Monitors}),
               (std::vector<int32_t>{200, 2, 250, 1, 1, 15, 2}))
         << "Dance for Two's values, the file's Monitors";
@@ -131,11 +135,65 @@ TEST_F(RotationTest, OffOrWithoutPresetsTheSettingsAreDrawnAsTheyStand) {
                                     std::string("[Vireska Settings]\r\nRotation=1\r\n")}) {
         TempDir::Write(Path, file);
         const PlannedStart plan = PlanStart(Profile, Path);
-        EXPECT_FALSE(plan.Preset);
+        ASSERT_EQ(plan.Looks.size(), 1u);
+        EXPECT_FALSE(plan.Looks[0].Preset);
         const PatternInput read = ReadPatternInput(Profile, Path);
-        EXPECT_EQ(plan.Input.LinZahl, read.LinZahl);
-        EXPECT_EQ(plan.Input.continue_, read.continue_);
+        EXPECT_EQ(plan.Looks[0].Input.LinZahl, read.LinZahl);
+        EXPECT_EQ(plan.Looks[0].Input.continue_, read.continue_);
     }
+}
+
+// A different preset on each monitor: each monitor draws the next preset of
+// the rotation after the one before, so a start moves the rotation on by the
+// number of monitors; shuffled, a round still holds every preset once.
+TEST_F(RotationTest, OnADeskOfSeveralMonitorsEachDrawsTheNextPresetOfTheRotation) {
+    TempDir::Write(Path, Settings("Rotation=1\r\nMonitorPresets=1\r\n"));
+    EXPECT_EQ(Start(2), "All in One|Wind Shield Wiper");
+    EXPECT_EQ(Start(3), "Dance for Two|The Sun|All in One");
+    EXPECT_EQ(Start(1), "Wind Shield Wiper") << "one monitor: one preset";
+    EXPECT_EQ(Start(2), "Dance for Two|The Sun");
+
+    TempDir::Write(Path, Settings("Rotation=1\r\nRotationOrder=1\r\nMonitorPresets=1\r\n"));
+    for (int round = 0; round < 3; ++round) {
+        std::set<std::string> seen;
+        for (int start = 0; start < 2; ++start) {
+            const std::string both = Start(2);
+            const size_t bar = both.find('|');
+            ASSERT_NE(bar, std::string::npos) << both;
+            seen.insert(both.substr(0, bar));
+            seen.insert(both.substr(bar + 1));
+        }
+        EXPECT_EQ(seen.size(), 4u) << "round " << round << ": every preset once";
+    }
+
+    // Only "Monitors" every monitor has a rosette for each monitor.
+    for (const char* monitors : {"Monitors=0\r\n", "Monitors=2\r\n"}) {
+        TempDir::Write(Path, Settings(std::string("Rotation=1\r\nMonitorPresets=1\r\n") + monitors));
+        EXPECT_EQ(Start(2), "All in One") << monitors;
+    }
+}
+
+// While the rotation is off the first monitor draws the settings as they
+// stand and each other one a preset of the list from the first, the same at
+// every start; a timed rotation goes on with the presets that were showing
+// while the set holds them all, each from where it was left.
+TEST_F(RotationTest, OffTheOtherMonitorsDrawTheListsPresetsAndATimedStartGoesOnWithThoseShowing) {
+    TempDir::Write(Path, Settings("MonitorPresets=1\r\ncontinue=1\r\ncontinueat=7000\r\n") +
+                             "[Vireska Rotation]\r\nPosition0=Wind Shield Wiper,900\r\n");
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(Start(3), "|All in One|Wind Shield Wiper");
+    const PlannedStart off = PlanStart(Profile, Path, 3);
+    EXPECT_EQ(off.Looks[0].Input.continueat, 7000) << "the settings' own position";
+    EXPECT_EQ(off.Looks[1].Input.continueat, 0) << "never left";
+    EXPECT_EQ(off.Looks[2].Input.continueat, 900);
+    EXPECT_EQ(off.Looks[2].Input.EckenZahl, 1) << "Wind Shield Wiper's values";
+
+    TempDir::Write(Path, Settings("Rotation=2\r\nMonitorPresets=1\r\n") +
+                             "[Vireska Rotation]\r\nCurrent=The Sun\r\nShowing0=Dance for Two\r\nShowing1=The Sun\r\n");
+    EXPECT_EQ(Start(2), "Dance for Two|The Sun");
+    EXPECT_EQ(Start(1), "Dance for Two") << "the first monitor's goes on";
+    EXPECT_EQ(Start(2), "All in One|Wind Shield Wiper") << "too few showing: the next ones";
+    Profile.WriteString(Path, "Presets", "Set1", "Wiper,0,200,1,250,1,1,1,15,15,");
+    EXPECT_EQ(Start(2), "All in One|Wiper") << "one of them renamed: the next ones (after one no longer listed, the first)";
 }
 
 // With the rotation off the dialog writes what it wrote before: none of the

@@ -614,6 +614,119 @@ TEST_F(MonitorTest, EachModeShowsItsRosettesOnTheMonitorsAndThePointerThereEndsT
     }
 }
 
+// Whether each monitor of `desk` shows in `shot` the render tool's picture
+// of its own look, for the settings file as it stands, after one of the last
+// few steps up to `steps[m]`.
+bool EachMonitorShowsItsLook(const Screen& shot, const Desk& desk, const std::vector<int>& steps) {
+    const POINT origin{desk.All.left, desk.All.top};
+    bool all = true;
+    for (size_t m = 0; m < desk.Monitors.size(); ++m) {
+        const RECT& r = desk.Monitors[m];
+        const std::string which = "--monitors " + std::to_string(desk.Monitors.size()) + " --monitor " + std::to_string(m + 1);
+        const std::vector<uint32_t> shown = PartOf(shot, origin, r);
+        bool same = false;
+        for (int k = steps[m]; !same && k >= 1 && k >= steps[m] - 5; --k)
+            same = Rendered(k, r.right - r.left, r.bottom - r.top, std::nullopt, std::nullopt, which) == shown;
+        EXPECT_TRUE(same) << "monitor " << m + 1 << " shows none of the render tool's pictures for the last steps up to "
+                          << steps[m];
+        all &= same;
+    }
+    return all;
+}
+
+// Whether a full-screen saver just started shows, takes the foreground and
+// changes the screens of `desk` `steps` times.
+bool ShowsAndDraws(const Desk& desk, int steps) {
+    const HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
+    return w && WaitForForeground(w, 10000) && WaitForScreenChanges(steps, 15000, desk.All);
+}
+
+// A different preset on each monitor: the rotation's next presets, one for
+// each monitor in the system's order, each from where it was left (its first
+// step when never shown). Each monitor shows exactly the render tool's
+// picture of its own preset for the desk's monitor, and the run stores where
+// it left each of them.
+TEST_F(MonitorTest, EachMonitorDrawsTheRotationsNextPresetFromWhereItWasLeft) {
+    const Desk desk = DeskNow();
+    ASSERT_EQ(desk.Monitors.size(), static_cast<size_t>(ExpectedMonitors));
+    ASSERT_GE(desk.Monitors.size(), 2u) << "run with --monitors=N on a desk of N monitors";
+    const std::string file =
+        "[Vireska Settings]\r\nRotation=1\r\nMonitorPresets=1\r\ncontinue=1\r\n"
+        "[Presets]\r\nSet0=Slow Nine,0,90,9,33,1,1,1,200,12,\r\nSet1=Slow Five,0,120,5,60,2,1,0,200,15,\r\n"
+        "Set2=Slow Three,0,60,3,90,0,1,1,200,9,\r\n"
+        "[Vireska Rotation]\r\nCurrent=Slow Nine\r\nPosition0=Slow Five,4200\r\nPosition1=Slow Nine,9000\r\n";
+    struct Drawn { const char* preset; int from; } drawn[] = {{"Slow Five", 4200}, {"Slow Three", 0}, {"Slow Nine", 9000}};
+    WriteSettingsFile(file);
+    SaverProcess saver("/s");
+    ASSERT_TRUE(ShowsAndDraws(desk, 5));
+    const Screen shot = CaptureArea(desk.All);
+    PressKeys({'X'});
+    ASSERT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0));
+    const size_t monitors = desk.Monitors.size();
+    for (size_t m = 0; m < monitors; ++m)
+        EXPECT_EQ(SettingsValue("Showing" + std::to_string(m), "Vireska Rotation"), std::optional<std::string>(drawn[m].preset));
+    EXPECT_EQ(SettingsValue("Current", "Vireska Rotation"), std::optional<std::string>(drawn[monitors - 1].preset));
+    std::vector<int> steps;
+    for (size_t m = 0; m < monitors; ++m) {
+        steps.push_back(RotationPosition(drawn[m].preset) - drawn[m].from);
+        ASSERT_GE(steps.back(), 2) << drawn[m].preset << ": its position is stored";
+    }
+    // The render tool reads the file as it was before the start.
+    WriteSettingsFile(file);
+    EachMonitorShowsItsLook(shot, desk, steps);
+}
+
+// Four presets for the rotation tests on a desk of several monitors, each slow.
+constexpr char kFourSlowPresets[] =
+    "[Presets]\r\nSet0=Slow Nine,0,90,9,33,1,1,1,200,12,\r\nSet1=Slow Five,0,120,5,60,2,1,0,200,15,\r\n"
+    "Set2=Slow Three,0,60,3,90,0,1,1,200,9,\r\nSet3=Slow Seven,0,80,7,40,1,1,0,200,11,\r\n";
+
+// A timed rotation with a different preset on each monitor goes on with the
+// presets that were showing; when its time has come (the test sends the saver
+// window its timer) every monitor changes to the rotation's next preset, the
+// positions of those being left stored at once, each new one drawing exactly
+// what the render tool draws for it after the change.
+TEST_F(MonitorTest, ATimedRotationChangesThePresetOfEveryMonitor) {
+    const Desk desk = DeskNow();
+    const size_t monitors = desk.Monitors.size();
+    ASSERT_TRUE(monitors >= 2 && monitors <= 3) << "run with --monitors=N on a desk of 2 or 3 monitors";
+    const char* names[] = {"Slow Nine", "Slow Five", "Slow Three", "Slow Seven"};
+    std::string file = std::string("[Vireska Settings]\r\nRotation=2\r\nMonitorPresets=1\r\ncontinue=1\r\n") +
+                       kFourSlowPresets + "[Vireska Rotation]\r\nCurrent=" + names[monitors - 1] + "\r\n";
+    for (size_t m = 0; m < monitors; ++m) file += "Showing" + std::to_string(m) + "=" + names[m] + "\r\n";
+    WriteSettingsFile(file);
+    SaverProcess saver("/s");
+    ASSERT_TRUE(ShowsAndDraws(desk, 3)) << "the presets showing draw";
+    PostMessageA(FindWindowA(kSaverClass, kSaverTitle), WM_TIMER, 1, 0);  // the saver's rotation timer
+    // The next presets: those after the last one showing, round the list.
+    std::vector<std::string> next;
+    for (size_t m = 0; m < monitors; ++m) next.push_back(names[(monitors + m) % 4]);
+    ASSERT_TRUE(WaitUntil([&] { return SettingsValue("Current", "Vireska Rotation") == std::optional<std::string>(next.back()); },
+                          15000))
+        << "the rotation moved on";
+    const std::string changed = ReadSettingsFile();
+    for (size_t m = 0; m < monitors; ++m) {
+        EXPECT_EQ(SettingsValue("Showing" + std::to_string(m), "Vireska Rotation"), std::optional<std::string>(next[m]));
+        if (std::find(next.begin(), next.end(), names[m]) == next.end()) {
+            EXPECT_GE(RotationPosition(names[m]), 1) << "where " << names[m] << " was left is stored at the change";
+        }
+    }
+    ASSERT_TRUE(WaitForScreenChanges(5, 15000, desk.All)) << "the next presets draw";
+    const Screen shot = CaptureArea(desk.All);
+    PressKeys({'X'});
+    ASSERT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0));
+    std::vector<int> drawn;
+    for (const std::string& name : next) drawn.push_back(RotationPosition(name));
+    // Each new preset started where the file left it at the change (one
+    // never shown at its first step); the render tool reads that file.
+    WriteSettingsFile(changed);
+    for (size_t m = 0; m < monitors; ++m) {
+        drawn[m] -= std::max(RotationPosition(next[m]), 0);
+        ASSERT_GE(drawn[m], 2) << next[m] << ": its position is stored when the saver ends";
+    }
+    EachMonitorShowsItsLook(shot, desk, drawn);
+}
+
 // The saver's windows, each where it stands.
 std::vector<RECT> WindowRectsOf(DWORD pid) {
     std::vector<RECT> rects;

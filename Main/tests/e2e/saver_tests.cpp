@@ -35,15 +35,15 @@ void SaverTest::TearDown() {
     RemoveUserCopy();
 }
 
-std::vector<uint32_t> Rendered(int steps, int w, int h, std::optional<int> start,
-                               std::optional<RECT> part) {
+std::vector<uint32_t> Rendered(int steps, int w, int h, std::optional<int> start, std::optional<RECT> part,
+                               const std::string& more) {
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
     const std::string png = std::string(temp) + "vireska-e2e.png";
     DeleteFileA(png.c_str());
     std::string args = "--ini \"" + SettingsFilePath() + "\" --size " + std::to_string(w) + "x" +
                        std::to_string(h) + " --steps " + std::to_string(steps) + " --png \"" + png + "\"" +
-                       (start ? " --start " + std::to_string(*start) : "");
+                       (start ? " --start " + std::to_string(*start) : "") + (more.empty() ? "" : " " + more);
     if (part) {
         args += " --part " + std::to_string(part->left) + "," + std::to_string(part->top) + "," +
                 std::to_string(part->right - part->left) + "x" + std::to_string(part->bottom - part->top);

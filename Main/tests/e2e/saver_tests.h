@@ -31,9 +31,10 @@ protected:
 
 // The PNG that vireska-render draws for the settings file and `steps` steps
 // (from counter `start` where it is given). With `part`, only that part of
-// the picture (what one monitor shows of a rosette across several).
+// the picture (what one monitor shows of a rosette across several). `more`:
+// further options of the tool.
 std::vector<uint32_t> Rendered(int steps, int w, int h, std::optional<int> start = std::nullopt,
-                               std::optional<RECT> part = std::nullopt);
+                               std::optional<RECT> part = std::nullopt, const std::string& more = "");
 // Whether `shot` equals the render tool's picture for the settings file
 // `file` (which resumes after step 4200) after one of the last steps up to `drawn`.
 bool ShowsWhatTheRenderToolDraws(const Screen& shot, const std::string& file, int drawn);
