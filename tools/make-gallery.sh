@@ -2,7 +2,8 @@
 # Makes the README's pictures: docs/screenshot.png, the real 64-bit saver
 # (vireska.scr /s) under Wine on a virtual display a few seconds after its
 # start, docs/monitors-0.png to -2.png, the same on a desk of two monitors in
-# each mode of "Monitors", and docs/gallery.png, a contact sheet of the 37 factory presets drawn
+# each mode of "Monitors", docs/monitor-presets.png, that desk with a
+# different preset on each monitor, and docs/gallery.png, a contact sheet of the 37 factory presets drawn
 # by the render tool (each as the saver reads it once the dialog has picked
 # it) after enough steps to show its character, with their names. Installs
 # what is missing and builds what it needs.
@@ -51,4 +52,13 @@ for mode in 0 1 2; do
     convert "$shot" -fill black -draw "rectangle 1024,600 1823,767" -resize 50% -strip -colors 96 \
         "PNG8:docs/monitors-$mode.png"
 done
-ls -l docs/gallery.png docs/screenshot.png docs/monitors-*.png
+# A different preset on each monitor: a rotation of two presets, each
+# resuming at the same step, on the same desk.
+monitor_presets() {
+    VIRESKA_MONITORS=2 saver_screenshot "$root/build/win64/Main/vireska.scr" "$shot" 8 \
+        "[Vireska Settings]\\r\\nRotation=1\\r\\nMonitorPresets=1\\r\\ncontinue=1\\r\\n[Presets]\\r\\nSet0=The Sun,0,200,15,100,2,1,0,15,15,\\r\\nSet1=Universe,0,312,12,20,1,1,1,15,15,\\r\\n[Vireska Rotation]\\r\\nPosition0=The Sun,123400\\r\\nPosition1=Universe,123400\\r\\n"
+    convert "$shot" -fill black -draw "rectangle 1024,600 1823,767" -resize 50% -strip -colors 96 \
+        "PNG8:docs/monitor-presets.png"
+}
+monitor_presets
+ls -l docs/gallery.png docs/screenshot.png docs/monitors-*.png docs/monitor-presets.png

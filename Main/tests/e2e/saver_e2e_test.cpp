@@ -727,6 +727,27 @@ TEST_F(MonitorTest, ATimedRotationChangesThePresetOfEveryMonitor) {
     EachMonitorShowsItsLook(shot, desk, drawn);
 }
 
+// The wallpaper draws a different preset on each monitor too, and when it is
+// ended stores where it left each of them.
+TEST_F(MonitorTest, TheWallpaperDrawsAPresetOnEachMonitorAndStoresWhereItLeftThem) {
+    const Desk desk = DeskNow();
+    ASSERT_GE(desk.Monitors.size(), 2u) << "run with --monitors=N on a desk of N monitors";
+    WriteSettingsFile(std::string("[Vireska Settings]\r\nRotation=1\r\nMonitorPresets=1\r\ncontinue=1\r\n") +
+                      kFourSlowPresets + "[Vireska Rotation]\r\nPosition0=Slow Five,4200\r\n");
+    TestDesktop desktop(DesktopShape::Windows10, false, desk.All);
+    SaverProcess wallpaper("-r");
+    const HWND host = desktop.WaitForWallpaper();
+    ASSERT_NE(host, nullptr);
+    SendMessageA(host, WM_CLOSE, 0, 0);
+    EXPECT_EQ(wallpaper.WaitExit(10000), std::optional<DWORD>(0));
+    const char* names[] = {"Slow Nine", "Slow Five", "Slow Three"};
+    for (size_t m = 0; m < desk.Monitors.size(); ++m) {
+        EXPECT_EQ(SettingsValue("Showing" + std::to_string(m), "Vireska Rotation"), std::optional<std::string>(names[m]));
+        EXPECT_GE(RotationPosition(names[m]), m == 1 ? 4200 : 0) << "where the wallpaper left " << names[m];
+    }
+    EXPECT_EQ(SettingsValue("continueat"), std::nullopt) << "the settings' own position stays as it was";
+}
+
 // The saver's windows, each where it stands.
 std::vector<RECT> WindowRectsOf(DWORD pid) {
     std::vector<RECT> rects;
