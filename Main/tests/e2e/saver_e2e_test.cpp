@@ -277,6 +277,10 @@ TEST_F(SaverTest, AHandEditedRotationStillStartsAndEndsOnAKey) {
          "[Vireska Settings]\r\nRotation=1\r\nRotationOrder=1\r\ncontinue=1\r\n[Presets]\r\nSet0=A,0,20,5,60,1,1,1,5,15,\r\n"
          "[Vireska Rotation]\r\nCurrent=Nobody\r\nLeft0=Gone\r\nLeft1=\r\nLeft2=A\r\nPosition0=A\r\n"
          "Position1=A,-4\r\nPosition2=,99\r\nPosition3=A,99999999\r\nPreset0=,\r\n"},
+        {"each monitor's presets in pieces",
+         "[Vireska Settings]\r\nRotation=2\r\nMonitorPresets=1\r\nMonitors=1\r\n[Presets]\r\nSet0=A,0,20,5,60,1,1,1,5,15,\r\n"
+         "Set1=B,0,-3,0,0,9,9,9,-1,99,\r\n[Vireska Rotation]\r\nShowing0=Gone\r\nShowing1=\r\nShowing2=A\r\n"
+         "Showing3=B,7\r\n"},
     };
     for (const auto& c : cases) {
         WriteSettingsFile(c.file);
