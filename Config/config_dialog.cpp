@@ -18,6 +18,7 @@
 #include "rotation_panel.h"
 #include "settings_file.h"
 #include "spin_field.h"
+#include "status_panel.h"
 #include "window_messages.h"
 
 namespace vireska {
@@ -47,6 +48,7 @@ constexpr Hint kHints[] = {
     {IDC_COMBOBOX6, "the presets in the list's order, or shuffled: each once before any comes again"},
     {IDC_CHECKBOX2, "each monitor shows the next preset of the rotation (with Monitors: every monitor)"},
     {IDC_LISTVIEW1, "tick the presets that take turns; none ticked: all of them"},
+    {IDC_BTNCHOOSE, "opens Windows' screen saver settings with Vireska chosen"},
 };
 
 // The edit control and the arrows of each spin field, SpinEdit1 first: the
@@ -77,6 +79,7 @@ struct Dialog {
     std::string IniPath;  // computed by the last load; every handler uses it
     PresetPanel Presets;
     RotationPanel Rotation;
+    StatusPanel Status;
     SettingValues Loaded;  // the values of the last load, for the keys that no control shows
     Notebook Pages;
     SpinField Spins[kSpinFields];  // SpinEdit1 to SpinEdit<kSpinFields>
@@ -185,6 +188,7 @@ void FormActivate(Dialog& d) {
     SendDlgItemMessageA(d.Hwnd, IDC_COMBOBOX2, CB_SETCURSEL, 0, 0);
     SendDlgItemMessageA(d.Hwnd, IDC_COMBOBOX3, CB_SETCURSEL, 0, 0);
     d.Pages.Show(0);
+    d.Status.Refresh();
     BringWindowToTop(d.Hwnd);
     SetForegroundWindow(d.Hwnd);
     // Made when the dialog was; only a caller that somebody enabled since is
@@ -312,6 +316,9 @@ void OnCommand(Dialog& d, int id, int code) {
     case IDC_BTNRESTORE: OnRestorePresets(d); break;
     case IDC_BTNEMAIL: OpenLink(d, "mailto\\shell\\open\\command", "mailto:" + SelectedText(d, IDC_COMBOBOX2)); break;
     case IDC_BUTTON3: OpenLink(d, "HtmlDefBrowser\\shell\\open\\command", SelectedText(d, IDC_COMBOBOX3)); break;
+    case IDC_BTNCHOOSE:
+        if (const std::string error = d.Status.Choose(); !error.empty()) ShowError(d, error);
+        break;
     default: OnChange(d, id, code); break;
     }
 }
@@ -371,6 +378,7 @@ void InitControls(Dialog& d, HWND hwnd) {
     d.Scale.Attach(hwnd, WindowDpi(hwnd));
     d.Presets.Attach(hwnd);
     d.Rotation.Attach(hwnd);
+    d.Status.Attach(hwnd, d.ProgramFile);
     d.Presets.SetDpi(d.Scale.Dpi());
     MakePictureButton(d.Item(IDOK), IDB_OK, PictureLayout::Centred, true);
     MakePictureButton(d.Item(IDCANCEL), IDB_CANCEL, PictureLayout::Centred, false);
@@ -399,7 +407,7 @@ INT_PTR ColourStatic(const Dialog& d, HWND control, HDC dc) {
     }
     if (const int id = GetDlgCtrlID(control);
         (id >= IDC_LABEL1 && id <= IDC_LABEL20) || (id >= IDC_LABEL21 && id <= IDC_LABEL24) || id == IDC_CHECKBOX1 ||
-        id == IDC_CHECKBOX2) {
+        id == IDC_CHECKBOX2 || id == IDC_LABEL25) {
         PaintNotebookBeneath(d, control, dc);
         SetBkMode(dc, TRANSPARENT);
         return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
@@ -416,7 +424,10 @@ bool DrawItem(const Dialog& d, const DRAWITEMSTRUCT& di) {
 }
 
 bool Notify(Dialog& d, const NMHDR& hdr) {
-    if (hdr.idFrom == IDC_NOTEBOOK && hdr.code == TCN_SELCHANGE) d.Pages.Show(TabCtrl_GetCurSel(hdr.hwndFrom));
+    if (hdr.idFrom == IDC_NOTEBOOK && hdr.code == TCN_SELCHANGE) {
+        d.Pages.Show(TabCtrl_GetCurSel(hdr.hwndFrom));
+        d.Status.Refresh();
+    }
     d.Rotation.Notify(hdr);
     for (SpinField& field : d.Spins)
         if (field.Notify(d.Hwnd, hdr)) return true;
@@ -443,6 +454,12 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return DrawItem(d, *reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
     case WM_CTLCOLORSTATIC:
         return ColourStatic(d, reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp));
+    case WM_ACTIVATE:  // Windows' settings may have changed meanwhile
+        if (LOWORD(wp) != WA_INACTIVE) d.Status.Refresh();
+        return FALSE;
+    case WM_SETTINGCHANGE:
+        d.Status.Refresh();
+        return FALSE;
     case WM_DPICHANGED:  // moved to a monitor of another scale
         ChangeDpi(d, HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
         return TRUE;
@@ -478,7 +495,10 @@ void RunSettingsDialog(HWND applicationWindow, HWND callerWindow) {
     FormActivate(d);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        if ((msg.hwnd == hwnd || IsChild(hwnd, msg.hwnd)) && d.Pages.Key(msg)) continue;
+        if ((msg.hwnd == hwnd || IsChild(hwnd, msg.hwnd)) && d.Pages.Key(msg)) {
+            d.Status.Refresh();  // the page changed: its button as the line says
+            continue;
+        }
         if (!IsDialogMessageA(hwnd, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);

@@ -62,6 +62,8 @@
 #define IDC_BTNADD 1168
 #define IDC_LABEL20 1151
 #define IDC_COMBOBOX4 1169  // "Monitors"
+#define IDC_LABEL25 1152    // what Windows does about screen savers
+#define IDC_BTNCHOOSE 1170  // "Choose Vireska"
 
 // Page "&Aboutbox"
 #define IDC_BTNEMAIL 1201

@@ -4,6 +4,7 @@
 #include "files.h"
 #include "flows.h"
 #include "running_programs.h"
+#include "screen_saver_policy.h"
 #include "texts.h"
 #include "users.h"
 
@@ -53,8 +54,13 @@ UINT Install(bool silent, const Places& p, Bytes installer) {
     }
     if (!silent) {
         if (wallpapersOff) Tell(false, kWallpaperNotStarted, MB_ICONINFORMATION);
-        // The display control panel's step, as the user (it sets the user's screen saver).
-        if (!StartAsSessionUser(Joined({p.System, L"\\rundll32.exe"}), L"desk.cpl,InstallScreenSaver vireska.scr",
+        // The display control panel's step, as the user (it sets the user's
+        // screen saver), unless a policy of the user's decides that; the
+        // installer never changes whether, after how long or how securely
+        // Windows starts a screen saver.
+        if (PolicyChoosesScreenSaver())
+            Tell(false, kOrganisationChooses, MB_ICONINFORMATION);
+        else if (!StartAsSessionUser(Joined({p.System, L"\\rundll32.exe"}), L"desk.cpl,InstallScreenSaver vireska.scr",
                                 p.System))
             Tell(false, kChooseItYourself, MB_ICONINFORMATION);
     }

@@ -45,6 +45,10 @@ inline constexpr wchar_t kWallpaperNotStarted[] =
     L"it could not be started again as the user it ran as. To start it again, open Vireska's settings and press "
     L"\"on Desktop\".";
 
+inline constexpr wchar_t kOrganisationChooses[] =
+    L"Vireska Screen Saver has been installed.\r\n\r\nYour organisation decides which screen saver Windows starts, "
+    L"so Windows' screen saver settings were not opened. Ask your administrator if you would like Vireska.";
+
 inline constexpr wchar_t kChooseItYourself[] =
     L"Vireska Screen Saver has been installed. To use it, choose \"Vireska\" in Windows' screen saver settings "
     L"(Settings, Personalization, Lock screen, Screen saver).";

@@ -27,7 +27,9 @@ cmp -s "$dir/installer.exe" "$build/installer/installer.exe" || fail "installer.
 # install it and compare it with the built one) and as built.
 cp "$build/Main/vireska.scr" "$dir/vireska.scr"
 
-# Sizes: the saver at most 400 KB; the installer, which only calls the
+# Sizes: the saver at most 450 KB (400 KB until a different preset on each
+# monitor, with a drawing thread for each, brought the 32-bit build just past
+# it); the installer, which only calls the
 # platform, at most 32 KB besides the saver it carries. (It was 16 KB while
 # the installer only copied; removing, the Apps & Features entry, ending and
 # restarting the running programs and the reports of failures made it about
@@ -40,7 +42,7 @@ while read -r file limit; do
     [ "$size" -le "$limit" ] || fail "$file is $size bytes, more than $limit"
     echo "$file: $size bytes"
 done <<SIZES
-vireska.scr 409600
+vireska.scr 460800
 installer.exe $((saver_size + 32768))
 SIZES
 

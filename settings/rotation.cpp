@@ -90,10 +90,12 @@ bool WriteRotationRecord(Profile& p, const std::string& path, const RotationReco
     for (const auto& [name, step] : record.Positions) positions.push_back(name + "," + std::to_string(step));
     // No preset showed yet: nothing to say, unless the file says otherwise.
     const bool current = !record.Current.empty() || HoldsKey(p, path, kRotationSection, kCurrentKey);
-    return WriteList(p, path, kTickedKey, record.Ticked) &&
-           (!current || p.WriteString(path, kRotationSection, kCurrentKey, record.Current)) &&
+    // Where the presets were left first, the preset showing last: a run that
+    // ends in between has stored its progress and not yet moved on, and who
+    // sees the new current preset sees the whole record.
+    return WriteList(p, path, kTickedKey, record.Ticked) && WriteList(p, path, kPositionKey, positions) &&
            WriteList(p, path, kLeftKey, record.Left) && WriteList(p, path, kShowingKey, record.Showing) &&
-           WriteList(p, path, kPositionKey, positions);
+           (!current || p.WriteString(path, kRotationSection, kCurrentKey, record.Current));
 }
 
 std::vector<ListedPreset> RotationCandidates(Profile& p, const std::string& path, const RotationRecord& record) {

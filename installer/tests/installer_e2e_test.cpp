@@ -384,6 +384,62 @@ TEST_F(InstallerTest, YesCopiesBothFilesOverOldOnesEntersTheProgramAndStartsTheC
     EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << "no temporary file stays";
 }
 
+// Where a policy of the user's names the screen saver or turns screen savers
+// off, the last step says so instead of opening the control panel; and the
+// installer changes none of Windows' screen saver settings.
+TEST_F(InstallerTest, APolicyThatDecidesTheScreenSaverIsToldOfInsteadOfOpeningTheControlPanel) {
+    const char* user = "Control Panel\\Desktop";
+    const char* policy = "Software\\Policies\\Microsoft\\Windows\\Control Panel\\Desktop";
+    SavedValue active{HKEY_CURRENT_USER, user, "ScreenSaveActive"}, timeout{HKEY_CURRENT_USER, user, "ScreenSaveTimeOut"},
+        secure{HKEY_CURRENT_USER, user, "ScreenSaverIsSecure"};
+    const std::pair<const char*, const char*> settings[] = {
+        {"ScreenSaveActive", "1"}, {"ScreenSaveTimeOut", "600"}, {"ScreenSaverIsSecure", "1"}};
+    for (const auto& [name, value] : settings) WriteValue(HKEY_CURRENT_USER, user, name, Sz(value));
+    const std::pair<const char*, const char*> policies[] = {{"SCRNSAVE.EXE", "C:\\Savers\\corporate.scr"},
+                                                            {"ScreenSaveActive", "0"}};
+    for (const auto& [name, value] : policies) {
+        RegDeleteTreeA(HKEY_CURRENT_USER, policy);
+        WriteValue(HKEY_CURRENT_USER, policy, name, Sz(value));
+        std::string told;
+        EXPECT_EQ(RunAndAnswer(IDYES, [&] { told = ReadBoxAndPress(IDOK); }), std::optional<DWORD>(kDone)) << name;
+        EXPECT_EQ(told, "Vireska Screen Saver has been installed.\r\n\r\nYour organisation decides which screen saver "
+                        "Windows starts, so Windows' screen saver settings were not opened. Ask your administrator if "
+                        "you would like Vireska.")
+            << name;
+        EXPECT_EQ(WaitForRecord(1500), std::nullopt) << name << ": the control panel's step is not started";
+        for (const auto& [setting, before] : settings) {
+            const auto after = ReadValue(HKEY_CURRENT_USER, user, setting);
+            EXPECT_EQ(after ? after->Text() : "<none>", before) << name << ": " << setting << " as it was";
+        }
+    }
+    RegDeleteTreeA(HKEY_CURRENT_USER, policy);
+}
+
+// The installed saver's dialog says that Windows starts another screen saver
+// and offers "Choose Vireska", which opens the control panel's step with the
+// installed file, as the installer's last step does.
+TEST_F(InstallerTest, TheInstalledDialogsChooseVireskaOpensTheControlPanelWithTheInstalledSaver) {
+    WriteValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE", Sz(SystemFile("ribbons.scr")));
+    SavedValue active{HKEY_CURRENT_USER, "Control Panel\\Desktop", "ScreenSaveActive"};
+    WriteValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "ScreenSaveActive", Sz("1"));
+    ASSERT_EQ(RunSilently("/S"), std::optional<DWORD>(kDone));
+    SaverProcess dialog("/c", SystemFile("vireska.scr"));
+    HWND d = WaitForWindow(nullptr, "Settings for Vireska - Screen Saver", 15000);
+    ASSERT_NE(d, nullptr);
+    // (The dialog's window is there before its controls are.)
+    HWND choose = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            choose = FindWindowExA(d, nullptr, "Button", "Choose Vireska");
+            return choose && IsWindowVisible(choose);
+        },
+        10000));
+    PostMessageA(choose, BM_CLICK, 0, 0);
+    EXPECT_EQ(WaitForRecord(15000), std::optional<std::string>("vireska.scr\n" + SystemDir() + "\n"));
+    PostMessageA(d, WM_CLOSE, 0, 0);
+    EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
+}
+
 TEST_F(InstallerTest, NoAndCancelChangeNothingAndStartNothing) {
     for (int button : {IDNO, IDCANCEL}) {
         WriteBytes(SystemFile("vireska.scr"), "old saver");

@@ -1569,5 +1569,148 @@ TEST_F(DialogTest, TheRotationPageLaysOutWithoutOverlapsAtTheScreensResolution) 
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
 }
 
+
+// The signed-in user's screen saver settings and the organisation's policies
+// over them, as a test sets them (the test's own prefix); put back as they
+// were at the end.
+class WindowsSaverSetup {
+public:
+    static constexpr const char* kUser = "Control Panel\\Desktop";
+    static constexpr const char* kPolicy = "Software\\Policies\\Microsoft\\Windows\\Control Panel\\Desktop";
+    WindowsSaverSetup() {
+        SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &ActiveBefore, 0);
+        SystemParametersInfoA(SPI_GETSCREENSAVETIMEOUT, 0, &TimeoutBefore, 0);
+        for (const char* name : kNames) Before.emplace_back(Read(kUser, name));
+        RegDeleteTreeA(HKEY_CURRENT_USER, kPolicy);
+    }
+    ~WindowsSaverSetup() {
+        SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, ActiveBefore, nullptr, SPIF_UPDATEINIFILE);
+        SystemParametersInfoA(SPI_SETSCREENSAVETIMEOUT, TimeoutBefore, nullptr, SPIF_UPDATEINIFILE);
+        BOOL now = FALSE;
+        SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &now, 0);  // the change sent on (see User)
+        for (size_t i = 0; i < std::size(kNames); ++i) Write(kUser, kNames[i], Before[i]);
+        RegDeleteTreeA(HKEY_CURRENT_USER, kPolicy);
+    }
+    // The user's own, as the system's settings set them: on or off, the
+    // minutes as seconds, the chosen file (none: no value), the sign-in screen.
+    void User(bool active, unsigned seconds, std::optional<std::string> saver, bool secure = false) {
+        SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, active, nullptr, SPIF_UPDATEINIFILE);
+        SystemParametersInfoA(SPI_SETSCREENSAVETIMEOUT, seconds, nullptr, SPIF_UPDATEINIFILE);
+        // Under Wine whether savers are on is the X server's, and the change
+        // reaches the server with this process's next request that waits for
+        // an answer: asked back here, it is there for the dialog.
+        BOOL now = !active;
+        SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &now, 0);
+        EXPECT_EQ(now != FALSE, active) << "the system took the setting";
+        Write(kUser, "SCRNSAVE.EXE", saver);
+        Write(kUser, "ScreenSaverIsSecure", std::string(secure ? "1" : "0"));
+    }
+    static void Policy(const char* name, std::optional<std::string> value) { Write(kPolicy, name, value); }
+    // Tells every window that the settings changed, as the system's settings do.
+    static void Announce() {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("Policy"), SMTO_ABORTIFHUNG,
+                            5000, &result);
+    }
+
+private:
+    static constexpr const char* kNames[] = {"SCRNSAVE.EXE", "ScreenSaverIsSecure"};
+    static std::optional<std::string> Read(const char* key, const char* name) {
+        char value[1024];
+        DWORD size = sizeof value;
+        if (RegGetValueA(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+            return std::nullopt;
+        return std::string(value);
+    }
+    static void Write(const char* key, const char* name, const std::optional<std::string>& value) {
+        if (value)
+            RegSetKeyValueA(HKEY_CURRENT_USER, key, name, REG_SZ, value->c_str(), static_cast<DWORD>(value->size() + 1));
+        else
+            RegDeleteKeyValueA(HKEY_CURRENT_USER, key, name);
+    }
+    BOOL ActiveBefore = TRUE;
+    UINT TimeoutBefore = 0;
+    std::vector<std::optional<std::string>> Before;
+};
+
+// The first page says what Windows will do, from Windows' own settings and
+// the policies that override them, and offers "Choose Vireska" only where
+// Windows does not start Vireska and no policy decides.
+TEST_F(DialogTest, TheStatusLineSaysWhatWindowsWillDoAndWhoDecides) {
+    WindowsSaverSetup windows;
+    using Values = std::vector<std::pair<const char*, const char*>>;
+    struct Case {
+        bool active;
+        unsigned seconds;
+        std::optional<std::string> saver;
+        bool secure;
+        Values policies;
+        const char* line;
+        bool choose;
+    } cases[] = {
+        {true, 600, "C:\\Windows\\System32\\VIRESKA.SCR", false, {},
+         "Windows starts Vireska after 10 minutes without input.", false},
+        {true, 90, "D:\\Savers\\vireska.scr", false, {}, "Windows starts Vireska after 90 seconds without input.", false},
+        {true, 300, "vireska.scr", true, {},
+         "Windows starts Vireska after 5 minutes without input. Windows shows the sign-in screen when Vireska ends.", false},
+        {false, 600, "C:\\Windows\\System32\\vireska.scr", false, {}, "Windows starts no screen saver.", true},
+        {true, 600, std::nullopt, false, {}, "Windows starts no screen saver.", true},
+        {true, 600, "C:\\Windows\\System32\\Mystify.scr", false, {},
+         "Windows starts another screen saver: Mystify.scr.", true},
+        {true, 600, "C:\\Windows\\System32\\vireska.scr", false, {{"SCRNSAVE.EXE", "C:\\Savers\\corporate.scr"}},
+         "Windows starts another screen saver: corporate.scr (set by your organisation).", false},
+        {true, 600, "C:\\Windows\\System32\\vireska.scr", false, {{"ScreenSaveActive", "0"}},
+         "Windows starts no screen saver (set by your organisation).", false},
+        {true, 600, "C:\\Windows\\System32\\vireska.scr", false, {{"ScreenSaveTimeOut", "900"}},
+         "Windows starts Vireska after 15 minutes without input (set by your organisation).", false},
+        {false, 600, std::nullopt, false, {{"ScreenSaveActive", "1"}, {"SCRNSAVE.EXE", "vireska.scr"}, {"ScreenSaverIsSecure", "1"}},
+         "Windows starts Vireska after 10 minutes without input (set by your organisation). Windows shows the sign-in "
+         "screen when Vireska ends.",
+         false},
+    };
+    for (const Case& c : cases) {
+        windows.User(c.active, c.seconds, c.saver, c.secure);
+        RegDeleteTreeA(HKEY_CURRENT_USER, WindowsSaverSetup::kPolicy);
+        for (const auto& [name, value] : c.policies) WindowsSaverSetup::Policy(name, std::string(value));
+        SaverProcess dialog("");
+        HWND d = Open(dialog);
+        ASSERT_NE(d, nullptr) << c.line;
+        EXPECT_EQ(Text(GetDlgItem(d, IDC_LABEL25)), c.line);
+        EXPECT_EQ(IsWindowVisible(GetDlgItem(d, IDC_BTNCHOOSE)) != FALSE, c.choose) << c.line;
+        ASSERT_TRUE(ShowPage(d, kRotationPage));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, IDC_BTNCHOOSE))) << c.line << ": the button is the first page's";
+        PostMessageA(d, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(WaitForNoWindow(nullptr, kDialogTitle, 10000)) << c.line;
+    }
+}
+
+// The line follows Windows' settings while the dialog is open: at once when
+// the system announces a change, and when the dialog becomes active again.
+TEST_F(DialogTest, TheStatusLineFollowsChangesOfWindowsSettings) {
+    WindowsSaverSetup windows;
+    windows.User(true, 600, "C:\\Windows\\System32\\vireska.scr");
+    SaverProcess dialog("");
+    HWND d = OpenInFront(dialog);
+    ASSERT_NE(d, nullptr);
+    HWND line = GetDlgItem(d, IDC_LABEL25);
+    EXPECT_EQ(Text(line), "Windows starts Vireska after 10 minutes without input.");
+    WindowsSaverSetup::Policy("SCRNSAVE.EXE", std::string("corporate.scr"));
+    WindowsSaverSetup::Announce();
+    EXPECT_TRUE(WaitUntil([&] { return Text(line) == "Windows starts another screen saver: corporate.scr (set by your organisation)."; },
+                          10000))
+        << Text(line);
+    // Changed without a word, then the dialog is activated again by a click of the user's.
+    RegDeleteTreeA(HKEY_CURRENT_USER, WindowsSaverSetup::kPolicy);
+    TestWindow other("OtherWindow", "another program", nullptr, WS_POPUP | WS_VISIBLE, 200, 100);
+    ASSERT_TRUE(BringToForeground(other.Hwnd));
+    windows.User(true, 600, "C:\\Windows\\System32\\Mystify.scr");
+    RECT r;
+    GetWindowRect(GetDlgItem(d, IDC_LABEL15), &r);
+    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_TRUE(WaitUntil([&] { return Text(line) == "Windows starts another screen saver: Mystify.scr."; }, 10000))
+        << Text(line);
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(GetDlgItem(d, IDC_BTNCHOOSE)) != FALSE; }, 10000));
+}
+
 }  // namespace
 }  // namespace vireska::e2e
