@@ -98,6 +98,70 @@ protected:
 // The pages, in the order of their tabs.
 constexpr LRESULT kSettingsPage = 0, kRotationPage = 1, kAboutPage = 2;
 
+// The signed-in user's screen saver settings and the organisation's policies
+// over them, as a test sets them (the test's own prefix); put back as they
+// were at the end.
+class WindowsSaverSetup {
+public:
+    static constexpr const char* kUser = "Control Panel\\Desktop";
+    static constexpr const char* kPolicy = "Software\\Policies\\Microsoft\\Windows\\Control Panel\\Desktop";
+    WindowsSaverSetup() {
+        SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &ActiveBefore, 0);
+        SystemParametersInfoA(SPI_GETSCREENSAVETIMEOUT, 0, &TimeoutBefore, 0);
+        for (const char* name : kNames) Before.emplace_back(Read(kUser, name));
+        RegDeleteTreeA(HKEY_CURRENT_USER, kPolicy);
+    }
+    ~WindowsSaverSetup() {
+        SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, ActiveBefore, nullptr, SPIF_UPDATEINIFILE);
+        SystemParametersInfoA(SPI_SETSCREENSAVETIMEOUT, TimeoutBefore, nullptr, SPIF_UPDATEINIFILE);
+        BOOL now = FALSE;
+        SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &now, 0);  // the change sent on (see User)
+        for (size_t i = 0; i < std::size(kNames); ++i) Write(kUser, kNames[i], Before[i]);
+        RegDeleteTreeA(HKEY_CURRENT_USER, kPolicy);
+    }
+    // The user's own, as the system's settings set them: on or off, the
+    // minutes as seconds, the chosen file (none: no value), the sign-in screen.
+    void User(bool active, unsigned seconds, std::optional<std::string> saver, bool secure = false) {
+        SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, active, nullptr, SPIF_UPDATEINIFILE);
+        SystemParametersInfoA(SPI_SETSCREENSAVETIMEOUT, seconds, nullptr, SPIF_UPDATEINIFILE);
+        // Under Wine whether savers are on is the X server's, and the change
+        // reaches the server with this process's next request that waits for
+        // an answer: asked back here, it is there for the dialog.
+        BOOL now = !active;
+        SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &now, 0);
+        EXPECT_EQ(now != FALSE, active) << "the system took the setting";
+        Write(kUser, "SCRNSAVE.EXE", saver);
+        Write(kUser, "ScreenSaverIsSecure", std::string(secure ? "1" : "0"));
+    }
+    static void Policy(const char* name, std::optional<std::string> value) { Write(kPolicy, name, value); }
+    // Tells every window that the settings changed, as the system's settings do.
+    static void Announce() {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("Policy"), SMTO_ABORTIFHUNG,
+                            5000, &result);
+    }
+
+private:
+    static constexpr const char* kNames[] = {"SCRNSAVE.EXE", "ScreenSaverIsSecure"};
+    static std::optional<std::string> Read(const char* key, const char* name) {
+        char value[1024];
+        DWORD size = sizeof value;
+        if (RegGetValueA(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+            return std::nullopt;
+        return std::string(value);
+    }
+    static void Write(const char* key, const char* name, const std::optional<std::string>& value) {
+        if (value)
+            RegSetKeyValueA(HKEY_CURRENT_USER, key, name, REG_SZ, value->c_str(), static_cast<DWORD>(value->size() + 1));
+        else
+            RegDeleteKeyValueA(HKEY_CURRENT_USER, key, name);
+    }
+    BOOL ActiveBefore = TRUE;
+    UINT TimeoutBefore = 0;
+    std::vector<std::optional<std::string>> Before;
+};
+
+
 // The "[Presets]" section that the dialog writes on a fresh file.
 std::string FactoryPresetsText() { return ReadFixture("factory-presets.ini"); }
 
@@ -800,8 +864,11 @@ TEST_F(DialogTest, ABadNumberInAPresetStopsThePickWithTheConversionError) {
 }
 
 TEST_F(DialogTest, TabWalksEachPageInTheFormsOrder) {
-    // msDelay 0, continue ticked, a rotation every few minutes: only Add is disabled.
+    // msDelay 0, continue ticked, a rotation every few minutes: only Add is
+    // disabled; Windows starts no screen saver, so "Choose Vireska" shows.
     WriteSettingsFile(SettingsText(0, 1, 0) + "Rotation=2\r\n");
+    WindowsSaverSetup windows;
+    windows.User(true, 600, std::nullopt);
     SaverProcess dialog("");
     HWND d = OpenInFront(dialog);
     ASSERT_NE(d, nullptr);
@@ -809,7 +876,8 @@ TEST_F(DialogTest, TabWalksEachPageInTheFormsOrder) {
     const std::vector<int> settingsPage = {IDC_SPINEDIT1, IDC_SPINEDIT1 + 1, IDC_SPINEDIT1 + 2, IDC_SPINEDIT1 + 3, IDC_SPINEDIT1 + 4,
                                            IDC_SPINEDIT1 + 5, IDC_SPINEDIT1 + 6, IDC_COMBOBOX1, IDC_EDIT1, IDC_BTNDELETE,
                                            IDC_BTNRESTORE, IDC_BTNSAVE, IDC_SPINEDIT1 + 7, IDC_SPINEDIT1 + 8,
-                                           IDC_BITBTN1, IDC_CHECKBOX1, IDC_SPINEDIT10, IDC_BUTTON4, IDC_COMBOBOX4};
+                                           IDC_BITBTN1, IDC_CHECKBOX1, IDC_SPINEDIT10, IDC_BUTTON4, IDC_COMBOBOX4,
+                                           IDC_BTNCHOOSE};
     const std::vector<int> rotationPage = {IDC_COMBOBOX5, IDC_SPINEDIT11, IDC_COMBOBOX6, IDC_CHECKBOX2, IDC_LISTVIEW1};
     const std::vector<int> aboutPage = {IDC_BTNEMAIL, IDC_COMBOBOX2, IDC_BUTTON3, IDC_COMBOBOX3};
     const std::vector<int> form = {IDOK, IDCANCEL, IDC_HELPBTN, IDC_BUTTON1, IDC_BUTTON2, IDC_NOTEBOOK};
@@ -1033,12 +1101,17 @@ struct DpiMove {
 };
 DpiMove* TheMove = nullptr;
 
-// The dialog as painted now.
+// The dialog as painted now, as far as the screen shows it (at twice the
+// scale it is taller than a monitor 768 pixels high).
 Screen Painted(HWND dialog) {
     RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    RECT r;
+    RECT r, shown;
     GetWindowRect(dialog, &r);
-    return CaptureArea(r);
+    const RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                      GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                      GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    IntersectRect(&shown, &r, &screen);
+    return CaptureArea(shown);
 }
 
 LONG FontHeight(HWND control) {
@@ -1569,69 +1642,6 @@ TEST_F(DialogTest, TheRotationPageLaysOutWithoutOverlapsAtTheScreensResolution) 
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
 }
 
-
-// The signed-in user's screen saver settings and the organisation's policies
-// over them, as a test sets them (the test's own prefix); put back as they
-// were at the end.
-class WindowsSaverSetup {
-public:
-    static constexpr const char* kUser = "Control Panel\\Desktop";
-    static constexpr const char* kPolicy = "Software\\Policies\\Microsoft\\Windows\\Control Panel\\Desktop";
-    WindowsSaverSetup() {
-        SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &ActiveBefore, 0);
-        SystemParametersInfoA(SPI_GETSCREENSAVETIMEOUT, 0, &TimeoutBefore, 0);
-        for (const char* name : kNames) Before.emplace_back(Read(kUser, name));
-        RegDeleteTreeA(HKEY_CURRENT_USER, kPolicy);
-    }
-    ~WindowsSaverSetup() {
-        SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, ActiveBefore, nullptr, SPIF_UPDATEINIFILE);
-        SystemParametersInfoA(SPI_SETSCREENSAVETIMEOUT, TimeoutBefore, nullptr, SPIF_UPDATEINIFILE);
-        BOOL now = FALSE;
-        SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &now, 0);  // the change sent on (see User)
-        for (size_t i = 0; i < std::size(kNames); ++i) Write(kUser, kNames[i], Before[i]);
-        RegDeleteTreeA(HKEY_CURRENT_USER, kPolicy);
-    }
-    // The user's own, as the system's settings set them: on or off, the
-    // minutes as seconds, the chosen file (none: no value), the sign-in screen.
-    void User(bool active, unsigned seconds, std::optional<std::string> saver, bool secure = false) {
-        SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, active, nullptr, SPIF_UPDATEINIFILE);
-        SystemParametersInfoA(SPI_SETSCREENSAVETIMEOUT, seconds, nullptr, SPIF_UPDATEINIFILE);
-        // Under Wine whether savers are on is the X server's, and the change
-        // reaches the server with this process's next request that waits for
-        // an answer: asked back here, it is there for the dialog.
-        BOOL now = !active;
-        SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &now, 0);
-        EXPECT_EQ(now != FALSE, active) << "the system took the setting";
-        Write(kUser, "SCRNSAVE.EXE", saver);
-        Write(kUser, "ScreenSaverIsSecure", std::string(secure ? "1" : "0"));
-    }
-    static void Policy(const char* name, std::optional<std::string> value) { Write(kPolicy, name, value); }
-    // Tells every window that the settings changed, as the system's settings do.
-    static void Announce() {
-        DWORD_PTR result = 0;
-        SendMessageTimeoutA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("Policy"), SMTO_ABORTIFHUNG,
-                            5000, &result);
-    }
-
-private:
-    static constexpr const char* kNames[] = {"SCRNSAVE.EXE", "ScreenSaverIsSecure"};
-    static std::optional<std::string> Read(const char* key, const char* name) {
-        char value[1024];
-        DWORD size = sizeof value;
-        if (RegGetValueA(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
-            return std::nullopt;
-        return std::string(value);
-    }
-    static void Write(const char* key, const char* name, const std::optional<std::string>& value) {
-        if (value)
-            RegSetKeyValueA(HKEY_CURRENT_USER, key, name, REG_SZ, value->c_str(), static_cast<DWORD>(value->size() + 1));
-        else
-            RegDeleteKeyValueA(HKEY_CURRENT_USER, key, name);
-    }
-    BOOL ActiveBefore = TRUE;
-    UINT TimeoutBefore = 0;
-    std::vector<std::optional<std::string>> Before;
-};
 
 // The first page says what Windows will do, from Windows' own settings and
 // the policies that override them, and offers "Choose Vireska" only where
