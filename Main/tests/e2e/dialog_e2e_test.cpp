@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "config_dialog.h"
+#include "dialog_colours.h"
+#include "picture_buttons.h"
 #include "resource.h"
 #include "saver_harness.h"
 
@@ -1016,6 +1018,61 @@ TEST_F(DialogTest, ButtonsShowTheirPicturesDrawnForTheResolution) {
     EXPECT_TRUE(PictureAt(screen, test, r.left + margin, y, true));
     Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
+}
+
+// A picture button drawn in high contrast's colours, in the test's own
+// process (Wine has no high contrast to switch on): each picture is its shape
+// in the caption's colour on the button's face (in grey text's when disabled),
+// and the focused button's frame is in the selection's colour.
+TEST(PictureButtonTest, WithHighContrastAPictureIsItsShapeInTheCaptionsColour) {
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);  // the face the system's button frame fills
+    const SystemColours system{RGB(250, 240, 200), RGB(120, 0, 0), face, RGB(0, 0, 160), RGB(90, 90, 40), RGB(0, 200, 0)};
+    const DialogColours colours = ChooseDialogColours(true, system);
+    const int dpi = ScreenDpi(), width = MulDiv(77, dpi, 96), height = MulDiv(27, dpi, 96);
+    struct Case { int id; const char* name; } pictures[] = {
+        {IDB_OK, "ok"}, {IDB_CANCEL, "cancel"}, {IDB_HELP, "help"}, {IDB_TEST, "test"}};
+    struct State { UINT flags; COLORREF shape; const char* what; } states[] = {
+        {ODS_FOCUS, system.ButtonText, "focused"}, {ODS_DISABLED, system.GrayText, "disabled"}};
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP canvas = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(canvas, nullptr);
+    HGDIOBJ before = SelectObject(dc, canvas);
+    for (const Case& c : pictures) {
+        const Picture p = LoadPicture(c.name, dpi);
+        ASSERT_GT(p.Size, 0) << c.name;
+        HWND button = CreateWindowExA(0, "BUTTON", "Caption", WS_POPUP | BS_OWNERDRAW, 0, 0, width, height, nullptr,
+                                      nullptr, GetModuleHandleA(nullptr), nullptr);
+        MakePictureButton(button, c.id, PictureLayout::AtMargin, false);
+        for (const State& st : states) {
+            const DRAWITEMSTRUCT item{ODT_BUTTON, 1, 0, ODA_DRAWENTIRE, st.flags, button, dc, {0, 0, width, height}, 0};
+            ASSERT_TRUE(DrawPictureButton(item, colours));
+            GdiFlush();
+            const auto at = [&](int x, int y) {
+                const uint32_t v = static_cast<const uint32_t*>(bits)[static_cast<size_t>(y) * width + x];
+                return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+            };
+            // The shape: its pixels in the colour, the rest of its square the face.
+            const auto shapeAt = [&](int left, int top) {
+                for (int y = 0; y < p.Size; ++y)
+                    for (int x = 0; x < p.Size; ++x)
+                        if (at(left + x, top + y) != (p.At(x, y) == p.Transparent ? face : st.shape)) return false;
+                return true;
+            };
+            bool found = false;
+            for (int x = 0; !found && x + p.Size <= width; ++x) found = shapeAt(x, (height - p.Size) / 2);
+            EXPECT_TRUE(found) << c.name << " " << st.what;
+            if (st.flags & ODS_FOCUS) {
+                EXPECT_EQ(at(0, 0), system.Highlight) << c.name << " " << st.what;
+            }
+        }
+        DestroyWindow(button);
+    }
+    SelectObject(dc, before);
+    DeleteObject(canvas);
+    DeleteDC(dc);
 }
 
 // System colours set for a test and given back as they were, however it ends
