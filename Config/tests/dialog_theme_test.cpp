@@ -49,10 +49,21 @@ TEST(DialogColoursTest, HighContrastTakesTheSystemsColoursAndDrawsPicturesAsShap
 constexpr char kPersonalize[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 constexpr char kLightTheme[] = "AppsUseLightTheme";
 
-// The user's value as the test found it, given back at the end.
+// The user's value as the test found it, given back at the end; keys of the
+// path that the test made go again.
 class SavedLightTheme {
 public:
     SavedLightTheme() {
+        const std::string path = kPersonalize;
+        for (size_t end = 0; Made.empty() && end != std::string::npos;) {
+            end = path.find('\\', end + 1);
+            const std::string key = path.substr(0, end);
+            HKEY open;
+            if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &open) == ERROR_SUCCESS)
+                RegCloseKey(open);
+            else
+                Made = key;
+        }
         RegCreateKeyExA(HKEY_CURRENT_USER, kPersonalize, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &Key, nullptr);
         DWORD size = 0;
         if (RegQueryValueExA(Key, kLightTheme, nullptr, &Type, nullptr, &size) == ERROR_SUCCESS) {
@@ -67,6 +78,7 @@ public:
         else
             RegDeleteValueA(Key, kLightTheme);
         RegCloseKey(Key);
+        if (!Made.empty()) RegDeleteTreeA(HKEY_CURRENT_USER, Made.c_str());
     }
     SavedLightTheme(const SavedLightTheme&) = delete;
     SavedLightTheme& operator=(const SavedLightTheme&) = delete;
@@ -80,6 +92,7 @@ public:
 
 private:
     HKEY Key = nullptr;
+    std::string Made;  // the first key of the path that did not exist
     bool Had = false;
     DWORD Type = 0;
     std::vector<BYTE> Data;
