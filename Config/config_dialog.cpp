@@ -8,6 +8,7 @@
 
 #include "application_window.h"
 #include "dialog_actions.h"
+#include "dialog_colours.h"
 #include "dialog_scale.h"
 #include "notebook.h"
 #include "open_settings_file.h"
@@ -19,6 +20,7 @@
 #include "settings_file.h"
 #include "spin_field.h"
 #include "status_panel.h"
+#include "title_bar.h"
 #include "window_messages.h"
 
 namespace vireska {
@@ -73,7 +75,8 @@ struct Dialog {
     HWND Hwnd = nullptr;
     HWND Caller = nullptr;
     HWND Tooltip = nullptr;
-    HBRUSH Strip = nullptr;
+    DialogColours Colours{};  // of the strip and the picture buttons
+    HBRUSH Strip = nullptr;   // the strip's fill, for its label too
     DialogScale Scale;
     std::string ProgramFile;
     std::string IniPath;  // computed by the last load; every handler uses it
@@ -352,6 +355,29 @@ void RemoveSubclasses(Dialog& d) {
     d.Presets.Detach();
 }
 
+// The drawn parts' colours as the system's colours and high contrast are now.
+void TakeColours(Dialog& d) {
+    d.Colours = CurrentDialogColours();
+    if (d.Strip) DeleteObject(d.Strip);
+    d.Strip = CreateSolidBrush(d.Colours.StripFill);
+}
+
+// The system's colours or high contrast changed: the common controls take
+// the new colours when told, the drawn parts are drawn anew in theirs.
+void ColoursChanged(Dialog& d) {
+    TakeColours(d);
+    for (HWND child = GetWindow(d.Hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        SendMessageA(child, WM_SYSCOLORCHANGE, 0, 0);
+    RedrawWindow(d.Hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void SettingChanged(Dialog& d, WPARAM what, LPARAM area) {
+    d.Status.Refresh();  // what Windows does about screen savers may have changed
+    if (what == SPI_SETHIGHCONTRAST) ColoursChanged(d);
+    if (IsAppsModeChange(area) && SetDarkTitleBar(d.Hwnd, AppsUseDarkMode()))
+        RedrawWindow(d.Hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+}
+
 void AddHints(Dialog& d) {
     d.Tooltip = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, d.Hwnd, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
@@ -369,7 +395,8 @@ void AddHints(Dialog& d) {
 void InitControls(Dialog& d, HWND hwnd) {
     d.Hwnd = hwnd;
     SetWindowLongPtrA(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(&d));
-    d.Strip = CreateSolidBrush(8422144);
+    TakeColours(d);
+    SetDarkTitleBar(hwnd, AppsUseDarkMode());
     // The notebook lies under the page's controls, so its painting never covers them.
     SetWindowPos(d.Item(IDC_NOTEBOOK), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     d.Pages.Attach(hwnd, d.Item(IDC_NOTEBOOK));
@@ -397,11 +424,11 @@ void InitControls(Dialog& d, HWND hwnd) {
     AddHints(d);
 }
 
-// The strip's label in white on the strip; the page's labels and the check
+// The strip's label in the strip's colours; the page's labels and the check
 // box over the page beneath them. Returns the brush, or 0 for the default.
 INT_PTR ColourStatic(const Dialog& d, HWND control, HDC dc) {
     if (control == d.Item(IDC_LABEL15)) {
-        SetTextColor(dc, RGB(255, 255, 255));
+        SetTextColor(dc, d.Colours.StripText);
         SetBkMode(dc, TRANSPARENT);
         return reinterpret_cast<INT_PTR>(d.Strip);
     }
@@ -416,10 +443,11 @@ INT_PTR ColourStatic(const Dialog& d, HWND control, HDC dc) {
 }
 
 bool DrawItem(const Dialog& d, const DRAWITEMSTRUCT& di) {
-    if (DrawPictureButton(di)) return true;
+    if (DrawPictureButton(di, d.Colours)) return true;
     if (di.CtlID != IDC_SHAPE1) return false;
     FillRect(di.hDC, &di.rcItem, d.Strip);
-    FrameRect(di.hDC, &di.rcItem, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SetDCBrushColor(di.hDC, d.Colours.StripOutline);
+    FrameRect(di.hDC, &di.rcItem, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     return true;
 }
 
@@ -457,8 +485,11 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ACTIVATE:  // Windows' settings may have changed meanwhile
         if (LOWORD(wp) != WA_INACTIVE) d.Status.Refresh();
         return FALSE;
+    case WM_SYSCOLORCHANGE:
+        ColoursChanged(d);
+        return FALSE;
     case WM_SETTINGCHANGE:
-        d.Status.Refresh();
+        SettingChanged(d, wp, lp);
         return FALSE;
     case WM_DPICHANGED:  // moved to a monitor of another scale
         ChangeDpi(d, HIWORD(wp), *reinterpret_cast<const RECT*>(lp));

@@ -95,23 +95,33 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
-// The button's face and edge, with a black frame round it when it is the
-// default button or has the focus.
-void DrawButtonFrame(HDC dc, RECT frame, bool framed, bool pressed) {
-    FillRect(dc, &frame, GetSysColorBrush(COLOR_BTNFACE));
-    if (framed) {
-        FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+// The DC's own brush in `colour`, for a fill or a frame.
+HBRUSH SolidBrush(HDC dc, COLORREF colour) {
+    SetDCBrushColor(dc, colour);
+    return static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
+}
+
+// The button's face and edge, with a frame round it when it is the default
+// button or has the focus.
+void DrawButtonFrame(HDC dc, RECT frame, const DialogColours& colours, bool isDefault, bool focused, bool pressed) {
+    FillRect(dc, &frame, SolidBrush(dc, colours.ButtonFace));
+    if (isDefault || focused) {
+        FrameRect(dc, &frame, SolidBrush(dc, focused ? colours.FocusFrame : colours.DefaultFrame));
         InflateRect(&frame, -1, -1);
     }
     DrawFrameControl(dc, &frame, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
 }
 
-// The picture's pixels but its transparent colour, grey when disabled.
-void DrawPicture(HDC dc, const Picture& picture, int left, int top, bool disabled) {
+// The picture's pixels but its transparent colour: in their own colours
+// (grey when disabled), or all in the caption's colour, which the system's
+// colours keep readable on the face.
+void DrawPicture(HDC dc, const Picture& picture, int left, int top, const DialogColours& colours, bool disabled) {
+    const COLORREF shape = disabled ? colours.DisabledText : colours.ButtonText;
     for (int y = 0; y < picture.Size; ++y)
         for (int x = 0; x < picture.Size; ++x) {
             const COLORREF c = picture.Pixels[static_cast<size_t>(y) * picture.Size + x];
-            if (c != picture.Transparent) SetPixelV(dc, left + x, top + y, disabled ? Greyed(c) : c);
+            if (c == picture.Transparent) continue;
+            SetPixelV(dc, left + x, top + y, colours.PicturesAsShape ? shape : disabled ? Greyed(c) : c);
         }
 }
 
@@ -136,7 +146,7 @@ void SetPictureButtonDpi(HWND button, int dpi) {
     }
 }
 
-bool DrawPictureButton(const DRAWITEMSTRUCT& item) {
+bool DrawPictureButton(const DRAWITEMSTRUCT& item, const DialogColours& colours) {
     if (item.CtlType != ODT_BUTTON) return false;
     const PictureButton* state = StateOf(item.hwndItem);
     if (!state) return false;
@@ -145,7 +155,7 @@ bool DrawPictureButton(const DRAWITEMSTRUCT& item) {
     const bool focused = item.itemState & ODS_FOCUS;
     const bool disabled = item.itemState & ODS_DISABLED;
 
-    DrawButtonFrame(dc, item.rcItem, state->Default || focused, pressed);
+    DrawButtonFrame(dc, item.rcItem, colours, state->Default, focused, pressed);
     char caption[64] = {};
     GetWindowTextA(item.hwndItem, caption, sizeof caption);
     HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(item.hwndItem, WM_GETFONT, 0, 0)));
@@ -166,10 +176,10 @@ bool DrawPictureButton(const DRAWITEMSTRUCT& item) {
     textX += shift;
     const int pictureY = item.rcItem.top + (height - size) / 2 + shift;
 
-    if (picture) DrawPicture(dc, *picture, pictureX, pictureY, disabled);
+    if (picture) DrawPicture(dc, *picture, pictureX, pictureY, colours, disabled);
     RECT text{textX, item.rcItem.top + shift, item.rcItem.right, item.rcItem.bottom + shift};
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+    SetTextColor(dc, disabled ? colours.DisabledText : colours.ButtonText);
     DrawTextA(dc, caption, -1, &text,
               DT_SINGLELINE | DT_VCENTER | DT_LEFT | ((item.itemState & ODS_NOACCEL) ? DT_HIDEPREFIX : 0));
     SelectObject(dc, oldFont);

@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include "dialog_colours.h"
+
 namespace vireska {
 
 // Distances in pixels at 96 dpi; they grow with the resolution as the dialog does.
@@ -17,8 +19,9 @@ enum class PictureLayout {
 // sizes that fits (see resource.h); the colour of a bitmap's lower-left pixel
 // is transparent.
 void MakePictureButton(HWND button, int bitmapId, PictureLayout layout, bool isDefault);
-// Draws a picture button for the dialog's WM_DRAWITEM; false for any other control.
-bool DrawPictureButton(const DRAWITEMSTRUCT& item);
+// Draws a picture button for the dialog's WM_DRAWITEM, in the dialog's
+// colours; false for any other control.
+bool DrawPictureButton(const DRAWITEMSTRUCT& item, const DialogColours& colours);
 // The resolution the button is drawn for from now on (its dialog moved to a
 // monitor of another scale); until then its window's.
 void SetPictureButtonDpi(HWND button, int dpi);

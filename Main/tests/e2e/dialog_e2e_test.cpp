@@ -8,13 +8,17 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config_dialog.h"
+#include "dialog_colours.h"
+#include "picture_buttons.h"
 #include "resource.h"
 #include "saver_harness.h"
 
@@ -1084,6 +1088,203 @@ TEST_F(DialogTest, ButtonsShowTheirPicturesDrawnForTheResolution) {
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
 }
 
+// A picture button drawn in high contrast's colours, in the test's own
+// process (Wine has no high contrast to switch on): each picture is its shape
+// in the caption's colour on the button's face (in grey text's when disabled),
+// and the focused button's frame is in the selection's colour.
+TEST(PictureButtonTest, WithHighContrastAPictureIsItsShapeInTheCaptionsColour) {
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);  // the face the system's button frame fills
+    const SystemColours system{RGB(250, 240, 200), RGB(120, 0, 0), face, RGB(0, 0, 160), RGB(90, 90, 40), RGB(0, 200, 0)};
+    const DialogColours colours = ChooseDialogColours(true, system);
+    const int dpi = ScreenDpi(), width = MulDiv(77, dpi, 96), height = MulDiv(27, dpi, 96);
+    struct Case { int id; const char* name; } pictures[] = {
+        {IDB_OK, "ok"}, {IDB_CANCEL, "cancel"}, {IDB_HELP, "help"}, {IDB_TEST, "test"}};
+    struct State { UINT flags; COLORREF shape; const char* what; } states[] = {
+        {ODS_FOCUS, system.ButtonText, "focused"}, {ODS_DISABLED, system.GrayText, "disabled"}};
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP canvas = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(canvas, nullptr);
+    HGDIOBJ before = SelectObject(dc, canvas);
+    for (const Case& c : pictures) {
+        const Picture p = LoadPicture(c.name, dpi);
+        ASSERT_GT(p.Size, 0) << c.name;
+        HWND button = CreateWindowExA(0, "BUTTON", "Caption", WS_POPUP | BS_OWNERDRAW, 0, 0, width, height, nullptr,
+                                      nullptr, GetModuleHandleA(nullptr), nullptr);
+        MakePictureButton(button, c.id, PictureLayout::AtMargin, false);
+        for (const State& st : states) {
+            const DRAWITEMSTRUCT item{ODT_BUTTON, 1, 0, ODA_DRAWENTIRE, st.flags, button, dc, {0, 0, width, height}, 0};
+            ASSERT_TRUE(DrawPictureButton(item, colours));
+            GdiFlush();
+            const auto at = [&](int x, int y) {
+                const uint32_t v = static_cast<const uint32_t*>(bits)[static_cast<size_t>(y) * width + x];
+                return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+            };
+            // The shape: its pixels in the colour, the rest of its square the face.
+            const auto shapeAt = [&](int left, int top) {
+                for (int y = 0; y < p.Size; ++y)
+                    for (int x = 0; x < p.Size; ++x)
+                        if (at(left + x, top + y) != (p.At(x, y) == p.Transparent ? face : st.shape)) return false;
+                return true;
+            };
+            bool found = false;
+            for (int x = 0; !found && x + p.Size <= width; ++x) found = shapeAt(x, (height - p.Size) / 2);
+            EXPECT_TRUE(found) << c.name << " " << st.what;
+            if (st.flags & ODS_FOCUS) {
+                EXPECT_EQ(at(0, 0), system.Highlight) << c.name << " " << st.what;
+            }
+        }
+        DestroyWindow(button);
+    }
+    SelectObject(dc, before);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+}
+
+// System colours set for a test and given back as they were, however it ends
+// (SetSysColors tells every window, as a change in the display settings does).
+class SystemColoursSet {
+public:
+    SystemColoursSet(std::initializer_list<std::pair<int, COLORREF>> colours) {
+        for (const auto& [element, colour] : colours) {
+            Elements.push_back(element);
+            Before.push_back(GetSysColor(element));
+            After.push_back(colour);
+        }
+        SetSysColors(static_cast<int>(Elements.size()), Elements.data(), After.data());
+    }
+    ~SystemColoursSet() { SetSysColors(static_cast<int>(Elements.size()), Elements.data(), Before.data()); }
+    SystemColoursSet(const SystemColoursSet&) = delete;
+    SystemColoursSet& operator=(const SystemColoursSet&) = delete;
+
+private:
+    std::vector<int> Elements;
+    std::vector<COLORREF> Before, After;
+};
+
+// How many pixels of `area` (screen coordinates) are `colour`.
+size_t PixelsOf(const Screen& s, const RECT& area, COLORREF colour) {
+    size_t n = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) n += s.At(x, y) == colour;
+    return n;
+}
+
+// What the parts that the dialog draws itself show on a screen: for each
+// picture button (OK, Cancel, Help, "&Test") a point of its face (above its
+// picture and caption, inside its frame), how many of its pixels are
+// `text`, whether its picture shows in its own colours; the strip's fill
+// and outline, and how many of its label's pixels are white.
+struct DrawnParts {
+    std::vector<COLORREF> Faces;
+    std::vector<size_t> TextPixels;
+    std::vector<bool> Pictures;
+    COLORREF StripFill = 0, StripOutline = 0;
+    size_t LabelWhite = 0;
+};
+
+DrawnParts PartsOn(const Screen& s, HWND d, COLORREF text) {
+    struct Case { int id; const char* name; } buttons[] = {
+        {IDOK, "ok"}, {IDCANCEL, "cancel"}, {IDC_HELPBTN, "help"}, {IDC_BITBTN1, "test"}};
+    const auto rectOf = [&](int id) {
+        RECT r;
+        GetWindowRect(GetDlgItem(d, id), &r);
+        return r;
+    };
+    DrawnParts parts;
+    for (const Case& c : buttons) {
+        const RECT r = rectOf(c.id);
+        parts.Faces.push_back(s.At(r.left + 4, r.top + 4));
+        parts.TextPixels.push_back(PixelsOf(s, r, text));
+        parts.Pictures.push_back(PictureOnButton(s, LoadPicture(c.name, ScreenDpi()), GetDlgItem(d, c.id)));
+    }
+    const RECT strip = rectOf(IDC_SHAPE1);
+    parts.StripFill = s.At(strip.left + 4, strip.top + 4);
+    parts.StripOutline = s.At(strip.left, strip.top);
+    parts.LabelWhite = PixelsOf(s, rectOf(IDC_LABEL15), RGB(255, 255, 255));
+    return parts;
+}
+
+// Runs the dialog in the test's own process, with `tick` called every 100 ms
+// from its loop until it closes; its settings file (this program's own) goes with it.
+void RunDialogHere(TIMERPROC tick) {
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, tick);
+    RunSettingsDialog(nullptr, nullptr);
+    KillTimer(nullptr, timer);
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, sizeof windows);
+    DeleteFileA((std::string(windows) + "\\saver_e2e_tests.ini").c_str());
+}
+
+// New system colours set while the dialog shows. Wine keeps each process's
+// system colours apart (another process is told of SetSysColors but keeps
+// its colours), so the dialog runs in the test's own process, and the
+// colours are set from a timer of its loop.
+struct ColourChange {
+    COLORREF Face = RGB(200, 160, 210), Text = RGB(0, 0, 160);
+    DWORD Start = 0;
+    bool Busy = false, Done = false;
+    DrawnParts Before, After;
+};
+ColourChange* TheColourChange = nullptr;
+
+void CALLBACK ChangeTheColours(HWND, UINT, UINT_PTR, DWORD) {
+    ColourChange& c = *TheColourChange;
+    if (c.Busy) return;
+    HWND d = FindWindowA(nullptr, kDialogTitle);
+    if (!d) return;
+    if (!c.Done && GetTickCount() - c.Start < 30000 && SendMessageA(GetDlgItem(d, IDC_COMBOBOX2), CB_GETCURSEL, 0, 0) != 0)
+        return;  // not loaded yet
+    c.Busy = true;
+    if (!c.Done) {
+        c.Done = true;
+        SetCursorPos(0, 0);  // no hint over the buttons
+        const auto allPictures = [](const DrawnParts& p) { return p.Pictures == std::vector<bool>(p.Pictures.size(), true); };
+        WaitUntil([&] { return allPictures(c.Before = PartsOn(CaptureScreen(), d, c.Text)); }, 10000);
+        SystemColoursSet set{{COLOR_BTNFACE, c.Face},           {COLOR_BTNTEXT, c.Text},
+                             {COLOR_GRAYTEXT, RGB(90, 90, 40)},  {COLOR_WINDOW, RGB(250, 240, 200)},
+                             {COLOR_WINDOWTEXT, RGB(120, 0, 0)}, {COLOR_HIGHLIGHT, RGB(0, 200, 0)}};
+        WaitUntil([&] {
+            c.After = PartsOn(CaptureScreen(), d, c.Text);
+            return c.After.Faces == std::vector<COLORREF>(c.After.Faces.size(), c.Face) && allPictures(c.After);
+        }, 10000);
+    }
+    PostMessageA(d, WM_CLOSE, 0, 0);
+    c.Busy = false;
+}
+
+// Without high contrast (Wine has none) the parts the dialog draws keep the
+// colours the dialog gives them (the strip: fill 8422144, black outline,
+// white text; the pictures) and take the system's where buttons always did
+// (face and caption): system colours set anew show on the open dialog at once,
+// and only there.
+TEST_F(DialogTest, NewSystemColoursReachTheButtonsFacesAndCaptionsButNotTheStripOrThePictures) {
+    HIGHCONTRASTA contrast{};
+    contrast.cbSize = sizeof(contrast);
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0));
+    ASSERT_FALSE(contrast.dwFlags & HCF_HIGHCONTRASTON);
+    ColourChange c;
+    c.Start = GetTickCount();
+    TheColourChange = &c;
+    RunDialogHere(ChangeTheColours);
+    TheColourChange = nullptr;
+
+    ASSERT_TRUE(c.Done);
+    const std::vector<bool> all(4, true);
+    EXPECT_EQ(c.Before.Pictures, all) << "every picture shows";
+    EXPECT_EQ(c.Before.TextPixels, std::vector<size_t>(4, 0)) << "no caption in the new colour yet";
+    EXPECT_EQ(c.After.Faces, std::vector<COLORREF>(4, c.Face)) << "the buttons' faces in the new colour";
+    for (size_t n : c.After.TextPixels) EXPECT_GT(n, 0u) << "a caption in the new colour";
+    EXPECT_EQ(c.After.Pictures, all) << "the pictures in their own colours";
+    for (const DrawnParts& p : {c.Before, c.After}) {
+        EXPECT_EQ(p.StripFill, COLORREF{8422144}) << "the strip's fill";
+        EXPECT_EQ(p.StripOutline, RGB(0, 0, 0)) << "the strip's outline";
+        EXPECT_GT(p.LabelWhite, 0u) << "the strip's white text";
+    }
+}
+
 // The dialog moved to a monitor of another scale looks as it does when it is
 // opened there: its fonts, its pictures and its size are those of that
 // resolution; moved back, it is exactly as it was. WM_DPICHANGED carries a
@@ -1181,14 +1382,8 @@ TEST_F(DialogTest, ADialogMovedToAMonitorOfAnotherScaleLooksAsItDoesThere) {
     m.To = m.From == 96 ? 192 : 96;
     m.Start = GetTickCount();
     TheMove = &m;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 100, MoveTheDialog);
-    RunSettingsDialog(nullptr, nullptr);
-    KillTimer(nullptr, timer);
+    RunDialogHere(MoveTheDialog);
     TheMove = nullptr;
-    // The dialog of this program's own settings file.
-    char windows[MAX_PATH] = {};
-    GetWindowsDirectoryA(windows, sizeof windows);
-    DeleteFileA((std::string(windows) + "\\saver_e2e_tests.ini").c_str());
 
     ASSERT_GE(m.Phase, 3) << "the dialog was moved there and back";
     EXPECT_NEAR(m.MovedClient.cx, MulDiv(m.BeforeClient.cx, m.To, m.From), 3) << "its width at " << m.To << " dpi";
