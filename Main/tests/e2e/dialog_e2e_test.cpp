@@ -14,6 +14,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config_dialog.h"
@@ -908,9 +909,32 @@ std::string AccessibleName(HWND control) {
     return text;
 }
 
+// The labels on display that cover another control on display, each with
+// the id of a control it covers. (The notebook and the strip lie beneath
+// other controls.)
+std::vector<std::pair<std::string, int>> LabelsCoveringControls(HWND d) {
+    std::vector<HWND> shown;
+    for (HWND w = GetWindow(d, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (IsWindowVisible(w) && w != GetDlgItem(d, IDC_NOTEBOOK) && w != GetDlgItem(d, IDC_SHAPE1)) shown.push_back(w);
+    std::vector<std::pair<std::string, int>> covering;
+    for (HWND label : shown) {
+        char cls[16] = {};
+        GetClassNameA(label, cls, sizeof cls);
+        if (lstrcmpiA(cls, "Static") != 0) continue;
+        RECT r, o, both;
+        GetWindowRect(label, &r);
+        for (HWND other : shown) {
+            GetWindowRect(other, &o);
+            if (other != label && IntersectRect(&both, &r, &o)) covering.emplace_back(Text(label), GetDlgCtrlID(other));
+        }
+    }
+    return covering;
+}
+
 // Every control that takes input, and each spin field's arrows, has a name
 // that says what it is for: a field the label before it, the arrows their
-// field's label.
+// field's label. The labels that only name a field stay out of sight: on no
+// page does a label that shows cover a control.
 TEST_F(DialogTest, EveryControlIsNamedForScreenReaders) {
     SaverProcess dialog("");
     HWND d = Open(dialog);
@@ -961,6 +985,10 @@ TEST_F(DialogTest, EveryControlIsNamedForScreenReaders) {
         if (!dropDown) {
             EXPECT_EQ(AccessibleName(control), c.name) << "control " << c.id << " on page " << c.page;
         }
+    }
+    for (LRESULT page : {kSettingsPage, kRotationPage, kAboutPage}) {
+        ASSERT_TRUE(ShowPage(d, page));
+        EXPECT_EQ(LabelsCoveringControls(d), (std::vector<std::pair<std::string, int>>{})) << "page " << page;
     }
     Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
