@@ -71,6 +71,13 @@
 #define IDC_BUTTON3 1203    // "Visit:"
 #define IDC_COMBOBOX3 1204
 
+// Labels that only name the field after them for screen readers: never
+// shown, so in no page's block.
+#define IDC_NAMELABEL1 1401  // "Continue at step:", SpinEdit10
+#define IDC_NAMELABEL2 1402  // "New preset name:", Edit1
+#define IDC_NAMELABEL3 1403  // "Mail address:", ComboBox2
+#define IDC_NAMELABEL4 1404  // "Web page:", ComboBox3
+
 // Page "&Rotation"
 #define IDC_LABEL21 1301    // "Rotation:"
 #define IDC_LABEL22 1302    // "Minutes:"

@@ -2,9 +2,11 @@
 // arguments or with /c, driven through its controls as a user would.
 #include <windows.h>
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -867,7 +869,42 @@ TEST_F(DialogTest, ABadNumberInAPresetStopsThePickWithTheConversionError) {
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
 }
 
-TEST_F(DialogTest, TabWalksEachPageInTheFormsOrder) {
+// The screen's resolution, as the dialog sees it.
+int ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+// The controls of the page on display that Tab reaches (visible, enabled tab
+// stops other than the form's), in the order a reader takes them in: row by
+// row from the top, each row from the left. Controls whose tops lie within a
+// few pixels of a row's first control stand in that row.
+std::vector<int> PageInReadingOrder(HWND d, const std::vector<int>& form) {
+    struct Place { int id; RECT r; };
+    std::vector<Place> places;
+    for (HWND w = GetWindow(d, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        const int id = GetDlgCtrlID(w);
+        if (!IsWindowVisible(w) || !IsWindowEnabled(w) || !(GetWindowLongA(w, GWL_STYLE) & WS_TABSTOP)) continue;
+        if (std::find(form.begin(), form.end(), id) != form.end()) continue;
+        RECT r;
+        GetWindowRect(w, &r);
+        places.push_back({id, r});
+    }
+    std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.r.top < b.r.top; });
+    const int sameRow = MulDiv(6, ScreenDpi(), 96);
+    for (auto row = places.begin(); row != places.end();) {
+        auto end = std::find_if(row, places.end(), [&](const Place& p) { return p.r.top - row->r.top > sameRow; });
+        std::sort(row, end, [](const Place& a, const Place& b) { return a.r.left < b.r.left; });
+        row = end;
+    }
+    std::vector<int> ids;
+    for (const Place& p : places) ids.push_back(p.id);
+    return ids;
+}
+
+TEST_F(DialogTest, TabWalksEachPageInReadingOrderThenTheForm) {
     // msDelay 0, continue ticked, a rotation every few minutes: only Add is
     // disabled; Windows starts no screen saver, so "Choose Vireska" shows.
     WriteSettingsFile(SettingsText(0, 1, 0) + "Rotation=2\r\n");
@@ -877,19 +914,11 @@ TEST_F(DialogTest, TabWalksEachPageInTheFormsOrder) {
     HWND d = OpenInFront(dialog);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(FocusOf(d), GetDlgItem(d, IDC_NOTEBOOK)) << "the focus starts on the notebook";
-    const std::vector<int> settingsPage = {IDC_SPINEDIT1, IDC_SPINEDIT1 + 1, IDC_SPINEDIT1 + 2, IDC_SPINEDIT1 + 3, IDC_SPINEDIT1 + 4,
-                                           IDC_SPINEDIT1 + 5, IDC_SPINEDIT1 + 6, IDC_COMBOBOX1, IDC_EDIT1, IDC_BTNDELETE,
-                                           IDC_BTNRESTORE, IDC_BTNSAVE, IDC_SPINEDIT1 + 7, IDC_SPINEDIT1 + 8,
-                                           IDC_BITBTN1, IDC_CHECKBOX1, IDC_SPINEDIT10, IDC_BUTTON4, IDC_COMBOBOX4,
-                                           IDC_BTNCHOOSE};
-    const std::vector<int> rotationPage = {IDC_COMBOBOX5, IDC_SPINEDIT11, IDC_COMBOBOX6, IDC_CHECKBOX2, IDC_LISTVIEW1};
-    const std::vector<int> aboutPage = {IDC_BTNEMAIL, IDC_COMBOBOX2, IDC_BUTTON3, IDC_COMBOBOX3};
     const std::vector<int> form = {IDOK, IDCANCEL, IDC_HELPBTN, IDC_BUTTON1, IDC_BUTTON2, IDC_NOTEBOOK};
-    struct PageOrder { LRESULT page; const std::vector<int>& order; } pages[] = {
-        {kSettingsPage, settingsPage}, {kRotationPage, rotationPage}, {kAboutPage, aboutPage}};
-    for (const auto& page : pages) {
-        ASSERT_TRUE(ShowPage(d, page.page));
-        std::vector<int> expected = page.order, seen;
+    for (LRESULT page : {kSettingsPage, kRotationPage, kAboutPage}) {
+        ASSERT_TRUE(ShowPage(d, page));
+        std::vector<int> expected = PageInReadingOrder(d, form), seen;
+        EXPECT_GE(expected.size(), 4u) << "page " << page;
         expected.insert(expected.end(), form.begin(), form.end());
         for (size_t i = 0; i < expected.size(); ++i) {
             const HWND before = FocusOf(d);
@@ -897,7 +926,139 @@ TEST_F(DialogTest, TabWalksEachPageInTheFormsOrder) {
             WaitUntil([&] { return FocusOf(d) != before; }, 10000);
             seen.push_back(GetDlgCtrlID(FocusOf(d)));
         }
-        EXPECT_EQ(seen, expected) << "page " << page.page;
+        EXPECT_EQ(seen, expected) << "page " << page;
+    }
+    Press(d, IDCANCEL);
+    EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
+}
+
+// The label that names a control without a text of its own (an edit field,
+// a drop-down list), found as Windows documents it: the nearest static
+// control before it in z-order, which is the reverse tab order, unless a
+// control that starts a group of tab stops comes first; "&" left out.
+std::string LabelName(HWND control) {
+    for (HWND w = GetWindow(control, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV)) {
+        char cls[16] = {};
+        GetClassNameA(w, cls, sizeof cls);
+        if (lstrcmpiA(cls, "Static") == 0) {
+            std::string text = Text(w);
+            if (const size_t amp = text.find('&'); amp != std::string::npos) text.erase(amp, 1);
+            return text;
+        }
+        if ((GetWindowLongA(w, GWL_STYLE) & (WS_GROUP | WS_TABSTOP)) == (WS_GROUP | WS_TABSTOP)) break;
+    }
+    return std::string();
+}
+
+// The name that a screen reader announces for a control, from the system's
+// accessibility proxy, which asks the control through window messages: a
+// button's or an up-down's own text, an edit field's or a drop-down list's
+// label before it; "&" left out. Empty for a control without a name.
+std::string AccessibleName(HWND control) {
+    // IID_IAccessible, declared here: the toolchain's symbol resolves to a thunk under Wine.
+    static const GUID kIAccessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+    IAccessible* object = nullptr;
+    // (AccessibleObjectFromWindow gives the same proxy, but not for another process's window under Wine.)
+    if (FAILED(CreateStdAccessibleObject(control, OBJID_CLIENT, kIAccessible, reinterpret_cast<void**>(&object))) || !object)
+        return "(no accessible object)";
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    const HRESULT result = object->get_accName(self, &name);
+    object->Release();
+    std::string text;
+    if (result == S_OK && name) {
+        const int length = WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr);
+        text.resize(static_cast<size_t>(length > 0 ? length : 1));
+        WideCharToMultiByte(CP_ACP, 0, name, -1, text.data(), length, nullptr, nullptr);
+        text.resize(std::strlen(text.c_str()));
+    }
+    SysFreeString(name);
+    return text;
+}
+
+// The labels on display that cover another control on display, each with
+// the id of a control it covers. (The notebook and the strip lie beneath
+// other controls.)
+std::vector<std::pair<std::string, int>> LabelsCoveringControls(HWND d) {
+    std::vector<HWND> shown;
+    for (HWND w = GetWindow(d, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (IsWindowVisible(w) && w != GetDlgItem(d, IDC_NOTEBOOK) && w != GetDlgItem(d, IDC_SHAPE1)) shown.push_back(w);
+    std::vector<std::pair<std::string, int>> covering;
+    for (HWND label : shown) {
+        char cls[16] = {};
+        GetClassNameA(label, cls, sizeof cls);
+        if (lstrcmpiA(cls, "Static") != 0) continue;
+        RECT r, o, both;
+        GetWindowRect(label, &r);
+        for (HWND other : shown) {
+            GetWindowRect(other, &o);
+            if (other != label && IntersectRect(&both, &r, &o)) covering.emplace_back(Text(label), GetDlgCtrlID(other));
+        }
+    }
+    return covering;
+}
+
+// Every control that takes input, and each spin field's arrows, has a name
+// that says what it is for: a field the label before it, the arrows their
+// field's label. The labels that only name a field stay out of sight: on no
+// page does a label that shows cover a control.
+TEST_F(DialogTest, EveryControlIsNamedForScreenReaders) {
+    SaverProcess dialog("");
+    HWND d = Open(dialog);
+    ASSERT_NE(d, nullptr);
+    struct Named { LRESULT page; int id; std::string name; };
+    std::vector<Named> names = {
+        {kSettingsPage, IDC_BITBTN1, "Test"}, {kSettingsPage, IDC_CHECKBOX1, "continue"},
+        {kSettingsPage, IDC_BUTTON4, "update"}, {kSettingsPage, IDC_BTNDELETE, "Delete"},
+        {kSettingsPage, IDC_COMBOBOX1, "Saved Presets:"}, {kSettingsPage, IDC_BTNSAVE, "Save"},
+        {kSettingsPage, IDC_BTNRESTORE, "Restore"}, {kSettingsPage, IDC_EDIT1, "New preset name:"},
+        {kSettingsPage, IDC_BTNADD, "Add"}, {kSettingsPage, IDC_COMBOBOX4, "Monitors:"},
+        {kSettingsPage, IDOK, "OK"}, {kSettingsPage, IDCANCEL, "Cancel"}, {kSettingsPage, IDC_HELPBTN, "Help"},
+        {kSettingsPage, IDC_BUTTON1, "on Desktop"}, {kSettingsPage, IDC_BUTTON2, "Terminate"},
+        {kRotationPage, IDC_COMBOBOX5, "Rotation:"}, {kRotationPage, IDC_COMBOBOX6, "Order:"},
+        {kRotationPage, IDC_CHECKBOX2, "a different preset on each monitor"},
+        {kRotationPage, IDC_LISTVIEW1, "Presets that take turns (none ticked: all of them)"},
+        {kAboutPage, IDC_BTNEMAIL, "Send Mail:"}, {kAboutPage, IDC_COMBOBOX2, "Mail address:"},
+        {kAboutPage, IDC_BUTTON3, "Visit:"}, {kAboutPage, IDC_COMBOBOX3, "Web page:"},
+    };
+    // A spin field is named by its label, its arrows by the label without the colon.
+    const struct { LRESULT page; int edit, arrows; const char* label; } spinFields[] = {
+        {kSettingsPage, IDC_SPINEDIT1, IDC_UPDOWN1, "Delay (fine)"},
+        {kSettingsPage, IDC_SPINEDIT1 + 7, IDC_UPDOWN1 + 7, "Delay (ms)"},
+        {kSettingsPage, IDC_SPINEDIT1 + 4, IDC_UPDOWN1 + 4, "Spin it"},
+        {kSettingsPage, IDC_SPINEDIT1 + 1, IDC_UPDOWN1 + 1, "Lines"},
+        {kSettingsPage, IDC_SPINEDIT1 + 5, IDC_UPDOWN1 + 5, "Erase"},
+        {kSettingsPage, IDC_SPINEDIT1 + 2, IDC_UPDOWN1 + 2, "Corners"},
+        {kSettingsPage, IDC_SPINEDIT1 + 6, IDC_UPDOWN1 + 6, "Auto-Length"},
+        {kSettingsPage, IDC_SPINEDIT1 + 3, IDC_UPDOWN1 + 3, "Length"},
+        {kSettingsPage, IDC_SPINEDIT1 + 8, IDC_UPDOWN1 + 8, "Zoom"},
+        {kSettingsPage, IDC_SPINEDIT10, IDC_UPDOWN1 + 9, "Continue at step"},
+        {kRotationPage, IDC_SPINEDIT11, IDC_UPDOWN11, "Minutes"},
+    };
+    for (const auto& f : spinFields) {
+        names.push_back({f.page, f.edit, std::string(f.label) + ":"});
+        names.push_back({f.page, f.arrows, f.label});
+    }
+    for (const Named& c : names) {
+        ASSERT_TRUE(ShowPage(d, c.page));
+        HWND control = GetDlgItem(d, c.id);
+        char cls[16] = {};
+        GetClassNameA(control, cls, sizeof cls);
+        const bool dropDown = lstrcmpiA(cls, "ComboBox") == 0;
+        if (dropDown || lstrcmpiA(cls, "Edit") == 0) {
+            EXPECT_EQ(LabelName(control), c.name) << "the label of control " << c.id << " on page " << c.page;
+        }
+        // Wine 8's proxy names a drop-down list by its selected entry, Windows' by its label.
+        if (!dropDown) {
+            EXPECT_EQ(AccessibleName(control), c.name) << "control " << c.id << " on page " << c.page;
+        }
+    }
+    for (LRESULT page : {kSettingsPage, kRotationPage, kAboutPage}) {
+        ASSERT_TRUE(ShowPage(d, page));
+        EXPECT_EQ(LabelsCoveringControls(d), (std::vector<std::pair<std::string, int>>{})) << "page " << page;
     }
     Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
@@ -938,14 +1099,6 @@ TEST_F(DialogTest, HintsShowWhileThePointerRestsOnAControl) {
     }
     Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
-}
-
-// The screen's resolution, as the dialog sees it.
-int ScreenDpi() {
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi;
 }
 
 // A picture of resources/ drawn for this resolution: 18 x 18 pixels at 96
@@ -1052,8 +1205,9 @@ TEST_F(DialogTest, ButtonsShowTheirPicturesDrawnForTheResolution) {
     }
     const Picture test = LoadPicture("test", dpi);
     // Focused from the keyboard, "&Test" shows its focus rectangle round the
-    // caption, and the picture stays whole.
-    SendMessageA(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Spin(d, 9)), TRUE);
+    // caption, and the picture stays whole. (Tab from "L&ength:", the field
+    // left of it.)
+    SendMessageA(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Spin(d, 4)), TRUE);
     ASSERT_TRUE(WaitForForeground(d, 10000));
     PressKeys({VK_TAB});
     WaitUntil([&] { return FocusOf(d) == GetDlgItem(d, IDC_BITBTN1); }, 10000);
