@@ -24,16 +24,17 @@ configure_windows() {
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$cpu.cmake" "${extra[@]}"
 }
 
-# saver_screenshot SAVER PNG SECONDS [SETTINGS]: runs SAVER /s under Wine on a
-# virtual display, with SETTINGS (printf escapes) as its settings file if
+# saver_screenshot SAVER PNG SECONDS [SETTINGS [ROLE]]: runs SAVER /s (or
+# with ROLE's switch; "settings": no switch, the settings dialog) under Wine
+# on a virtual display, with SETTINGS (printf escapes) as its settings file if
 # given, and writes the screen after SECONDS to PNG. Fails without a picture.
 saver_screenshot() {
     rm -f "$2"
     # shellcheck disable=SC2016
     bash "$root/tools/with-wine.sh" bash -c '
         [ -z "$4" ] || printf "$4" >"$WINEPREFIX/drive_c/windows/vireska.ini"
-        wine "$1" /s >/dev/null 2>&1 </dev/null &
+        if [ "$5" = settings ]; then wine "$1" >/dev/null 2>&1 </dev/null & else wine "$1" "$5" >/dev/null 2>&1 </dev/null & fi
         sleep "$3"
-        import -window root "$2"' _ "$1" "$2" "$3" "${4:-}"
+        import -window root "$2"' _ "$1" "$2" "$3" "${4:-}" "${5:-/s}"
     [ -s "$2" ] || { echo "no screenshot was taken" >&2; return 1; }
 }

@@ -3,7 +3,8 @@
 # (vireska.scr /s) under Wine on a virtual display a few seconds after its
 # start, docs/monitors-0.png to -2.png, the same on a desk of two monitors in
 # each mode of "Monitors", docs/monitor-presets.png, that desk with a
-# different preset on each monitor, and docs/gallery.png, a contact sheet of the 37 factory presets drawn
+# different preset on each monitor, docs/dialog.png, the settings dialog,
+# and docs/gallery.png, a contact sheet of the 37 factory presets drawn
 # by the render tool (each as the saver reads it once the dialog has picked
 # it) after enough steps to show its character, with their names. Installs
 # what is missing and builds what it needs.
@@ -61,4 +62,12 @@ monitor_presets() {
         "PNG8:docs/monitor-presets.png"
 }
 monitor_presets
-ls -l docs/gallery.png docs/screenshot.png docs/monitors-*.png docs/monitor-presets.png
+
+# The settings dialog as a fresh Windows user first sees it, its first page
+# saying what Windows will do, cut from the black screen around it.
+settings_dialog() {
+    saver_screenshot "$root/build/win64/Main/vireska.scr" "$shot" 6 "" settings
+    convert "$shot" -trim +repage -strip -colors 96 "PNG8:docs/dialog.png"
+}
+settings_dialog
+ls -l docs/gallery.png docs/screenshot.png docs/monitors-*.png docs/monitor-presets.png docs/dialog.png
