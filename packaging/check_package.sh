@@ -29,7 +29,7 @@ cp "$build/Main/vireska.scr" "$dir/vireska.scr"
 
 # Sizes: the saver at most 450 KB (400 KB until a different preset on each
 # monitor, with a drawing thread for each, brought the 32-bit build just past
-# it); the installer, which only calls the
+# it; the runtime's wide strings alone would add 36 KB more); the installer, which only calls the
 # platform, at most 32 KB besides the saver it carries. (It was 16 KB while
 # the installer only copied; removing, the Apps & Features entry, ending and
 # restarting the running programs and the reports of failures made it about

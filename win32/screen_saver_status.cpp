@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <cwctype>
+#include <cstring>
 #include <optional>
 
 #include "screen_saver_policy.h"
@@ -15,38 +15,32 @@ namespace {
 #define SPI_GETSCREENSAVESECURE 0x0076
 #endif
 
-// A text value of `key`; nothing where there is none.
-std::optional<std::wstring> TextValue(HKEY root, const wchar_t* key, const wchar_t* name) {
-    DWORD type = 0, size = 0;
-    if (RegGetValueW(root, key, name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &type, nullptr, &size) !=
-        ERROR_SUCCESS)
+// A text value of `key` (names as the system's ANSI code page has them);
+// nothing where there is none.
+std::optional<std::string> TextValue(HKEY root, const wchar_t* key, const wchar_t* name) {
+    char keyA[MAX_PATH], nameA[64];
+    if (!WideCharToMultiByte(CP_ACP, 0, key, -1, keyA, sizeof keyA, nullptr, nullptr) ||
+        !WideCharToMultiByte(CP_ACP, 0, name, -1, nameA, sizeof nameA, nullptr, nullptr))
         return std::nullopt;
-    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (RegGetValueW(root, key, name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &type, text.data(), &size) !=
-        ERROR_SUCCESS)
-        return std::nullopt;
-    text.resize(wcsnlen(text.c_str(), text.size()));
+    constexpr DWORD kTexts = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
+    DWORD size = 0;
+    if (RegGetValueA(root, keyA, nameA, kTexts, nullptr, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
+    std::string text(size + 1, '\0');
+    size = static_cast<DWORD>(text.size());
+    if (RegGetValueA(root, keyA, nameA, kTexts, nullptr, text.data(), &size) != ERROR_SUCCESS) return std::nullopt;
+    text.resize(strnlen(text.c_str(), text.size()));
     return text;
 }
 
 // A whole number of a policy's text value ("600"); nothing where it is none.
-std::optional<unsigned> Number(const std::optional<std::wstring>& text) {
+std::optional<unsigned> Number(const std::optional<std::string>& text) {
     if (!text || text->empty() || text->size() > 9) return std::nullopt;
     unsigned n = 0;
-    for (wchar_t c : *text) {
-        if (c < L'0' || c > L'9') return std::nullopt;
-        n = n * 10 + static_cast<unsigned>(c - L'0');
+    for (char c : *text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<unsigned>(c - '0');
     }
     return n;
-}
-
-std::string Narrow(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), narrow.data(), size, nullptr, nullptr);
-    return narrow;
 }
 
 // The file name of a stored path (a choice may hold a folder, quotes or neither).
@@ -66,18 +60,18 @@ WindowsSaverSettings ReadWindowsSaverSettings() {
     SystemParametersInfoW(SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
     SystemParametersInfoW(SPI_GETSCREENSAVETIMEOUT, 0, &timeout, 0);
     if (!SystemParametersInfoW(SPI_GETSCREENSAVESECURE, 0, &secure, 0))
-        secure = TextValue(HKEY_CURRENT_USER, kUserDesktopKey, kSaverSecureValue) == std::wstring(L"1");
+        secure = TextValue(HKEY_CURRENT_USER, kUserDesktopKey, kSaverSecureValue) == std::string("1");
     s.Active = active != FALSE;
     s.TimeoutSeconds = timeout;
     s.Secure = secure != FALSE;
-    s.Saver = Narrow(TextValue(HKEY_CURRENT_USER, kUserDesktopKey, kSaverChoiceValue).value_or(L""));
+    s.Saver = TextValue(HKEY_CURRENT_USER, kUserDesktopKey, kSaverChoiceValue).value_or("");
     // The policies, where they hold a value, decide instead.
     if (const auto on = Number(TextValue(HKEY_CURRENT_USER, kSaverPolicyKey, kSaverActiveValue)))
         s.Active = *on != 0, s.ActiveByPolicy = true;
     if (const auto seconds = Number(TextValue(HKEY_CURRENT_USER, kSaverPolicyKey, kSaverTimeoutValue)))
         s.TimeoutSeconds = *seconds, s.TimeoutByPolicy = true;
     if (const auto saver = TextValue(HKEY_CURRENT_USER, kSaverPolicyKey, kSaverChoiceValue))
-        s.Saver = Narrow(*saver), s.SaverByPolicy = true;
+        s.Saver = *saver, s.SaverByPolicy = true;
     if (const auto locks = Number(TextValue(HKEY_CURRENT_USER, kSaverPolicyKey, kSaverSecureValue))) s.Secure = *locks != 0;
     return s;
 }
