@@ -27,6 +27,8 @@ public:
     virtual ~Canvas() = default;
     // A step is about to draw counter value n; only observers care.
     virtual void BeginStep(int32_t /*n*/) {}
+    // The step has drawn all it draws here: what a canvas holds back goes out now.
+    virtual void EndStep() {}
     virtual void SetPen(ColorRef color) = 0;
     virtual void MoveTo(int32_t x, int32_t y) = 0;
     virtual void LineTo(int32_t x, int32_t y) = 0;

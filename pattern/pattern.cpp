@@ -177,6 +177,9 @@ void malen(PatternSettings& ps, RosetteState& st, Canvas& canvas, int32_t width,
 void FanOutCanvas::BeginStep(int32_t n) {
     for (Canvas* t : Targets) t->BeginStep(n);
 }
+void FanOutCanvas::EndStep() {
+    for (Canvas* t : Targets) t->EndStep();
+}
 void FanOutCanvas::SetPen(ColorRef color) {
     for (Canvas* t : Targets) t->SetPen(color);
 }
@@ -315,6 +318,7 @@ void StepRunner::AStep(size_t look) {
         // Every rosette of the look draws the same counter value.
         r->Own.StepCounter = before;
         malen(r->Own, r->State, *r->Target, r->Width, r->Height, trig);
+        r->Target->EndStep();
         r->Own.FirstStep = false;
         after = r->Own.StepCounter;
     }

@@ -128,6 +128,7 @@ class FanOutCanvas : public Canvas {
 public:
     explicit FanOutCanvas(std::vector<Canvas*> targets) : Targets(std::move(targets)) {}
     void BeginStep(int32_t n) override;
+    void EndStep() override;
     void SetPen(ColorRef color) override;
     void MoveTo(int32_t x, int32_t y) override;
     void LineTo(int32_t x, int32_t y) override;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <random>
 
+#include "gdi_canvas.h"
+#include "pattern.h"
 #include "soft_canvas.h"
 
 namespace vireska {
@@ -90,6 +92,38 @@ TEST(GdiPixels, LinesInEveryOctantAndClippedMatch) {
         }
         std::string first;
         ASSERT_EQ(Differences(gdi, soft, &first), 0) << "round " << round << ", first difference " << first;
+    }
+}
+
+// The saver's own canvas, which draws a step's lines in runs of one pen,
+// against the software canvas: steps of rosettes that erase, change colour
+// within a step, draw zero-length lines and wrap the counter, pictured after
+// each of the last steps (what a window shows between two steps).
+TEST(GdiPixels, TheSaversCanvasDrawsEachStepAsTheSoftwareCanvasDoes) {
+    constexpr int W = 160, H = 120;
+    struct Case { const char* name; PatternInput in; int steps; } cases[] = {
+        {"the defaults, spinning colours", [] { PatternInput in; in.continue_ = 1, in.continueat = 4200; return in; }(), 260},
+        {"one corner, long lines, no erase", [] {
+             PatternInput in;
+             in.continue_ = 1, in.continueat = 90000, in.EckenZahl = 1, in.LinLaenge = 400, in.Erase = 0, in.Spinit = 1;
+             return in;
+         }(), 120},
+        {"the counter's wrap", [] { PatternInput in; in.continue_ = 1, in.continueat = 2999990, in.LinZahl = 20; return in; }(), 30},
+    };
+    for (const Case& c : cases) {
+        GdiBitmap gdi(W, H);
+        SoftCanvas soft(W, H);
+        const PatternSettings settings = DerivePattern(c.in, 0);
+        GdiCanvas canvas(gdi.Dc);
+        StepRunner onGdi(settings, &canvas, Rect{0, 0, W, H});
+        StepRunner onSoft(settings, &soft, Rect{0, 0, W, H});
+        for (int i = 0; i < c.steps; ++i) {
+            onGdi.AStep();
+            onSoft.AStep();
+            if (i < c.steps - 5) continue;
+            std::string first;
+            ASSERT_EQ(Differences(gdi, soft, &first), 0) << c.name << ", step " << i << ", first difference " << first;
+        }
     }
 }
 
