@@ -44,30 +44,24 @@ shot="$work/screen.png"
 saver_screenshot "$root/build/win64/Main/vireska.scr" "$shot" 8 '[Vireska Settings]\r\ncontinue=1\r\ncontinueat=123400\r\n'
 convert "$shot" -resize 50% -strip -colors 96 "PNG8:docs/screenshot.png"
 
-# The saver on a desk of two monitors (1024x768 and 800x600 right of it) in
-# each mode of "Monitors", from the same step, half size.
-for mode in 0 1 2; do
-    VIRESKA_MONITORS=2 saver_screenshot "$root/build/win64/Main/vireska.scr" "$shot" 8 \
-        "[Vireska Settings]\\r\\ncontinue=1\\r\\ncontinueat=123400\\r\\nMonitors=$mode\\r\\n"
+# The saver on a desk of two monitors (1024x768 and 800x600 right of it),
+# with the settings SETTINGS (printf escapes), half size, into PNG.
+two_monitors() {
+    VIRESKA_MONITORS=2 saver_screenshot "$root/build/win64/Main/vireska.scr" "$shot" 8 "$1"
     # Below the second monitor the X screen goes on where no monitor shows it.
-    convert "$shot" -fill black -draw "rectangle 1024,600 1823,767" -resize 50% -strip -colors 96 \
-        "PNG8:docs/monitors-$mode.png"
+    convert "$shot" -fill black -draw "rectangle 1024,600 1823,767" -resize 50% -strip -colors 96 "PNG8:$2"
+}
+# Each mode of "Monitors", from the same step.
+for mode in 0 1 2; do
+    two_monitors "[Vireska Settings]\\r\\ncontinue=1\\r\\ncontinueat=123400\\r\\nMonitors=$mode\\r\\n" "docs/monitors-$mode.png"
 done
 # A different preset on each monitor: a rotation of two presets, each
-# resuming at the same step, on the same desk.
-monitor_presets() {
-    VIRESKA_MONITORS=2 saver_screenshot "$root/build/win64/Main/vireska.scr" "$shot" 8 \
-        "[Vireska Settings]\\r\\nRotation=1\\r\\nMonitorPresets=1\\r\\ncontinue=1\\r\\n[Presets]\\r\\nSet0=The Sun,0,200,15,100,2,1,0,15,15,\\r\\nSet1=Universe,0,312,12,20,1,1,1,15,15,\\r\\n[Vireska Rotation]\\r\\nPosition0=The Sun,123400\\r\\nPosition1=Universe,123400\\r\\n"
-    convert "$shot" -fill black -draw "rectangle 1024,600 1823,767" -resize 50% -strip -colors 96 \
-        "PNG8:docs/monitor-presets.png"
-}
-monitor_presets
+# resuming at the same step.
+two_monitors "[Vireska Settings]\\r\\nRotation=1\\r\\nMonitorPresets=1\\r\\ncontinue=1\\r\\n[Presets]\\r\\nSet0=The Sun,0,200,15,100,2,1,0,15,15,\\r\\nSet1=Universe,0,312,12,20,1,1,1,15,15,\\r\\n[Vireska Rotation]\\r\\nPosition0=The Sun,123400\\r\\nPosition1=Universe,123400\\r\\n" \
+    docs/monitor-presets.png
 
 # The settings dialog as a fresh Windows user first sees it, its first page
 # saying what Windows will do, cut from the black screen around it.
-settings_dialog() {
-    saver_screenshot "$root/build/win64/Main/vireska.scr" "$shot" 6 "" settings
-    convert "$shot" -trim +repage -strip -colors 96 "PNG8:docs/dialog.png"
-}
-settings_dialog
+saver_screenshot "$root/build/win64/Main/vireska.scr" "$shot" 6 "" settings
+convert "$shot" -trim +repage -strip -colors 96 "PNG8:docs/dialog.png"
 ls -l docs/gallery.png docs/screenshot.png docs/monitors-*.png docs/monitor-presets.png docs/dialog.png
