@@ -139,6 +139,10 @@ if [ -n "${VIRESKA_DPI:-}" ]; then
     reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$VIRESKA_DPI"
     restart=1
 fi
+# A program that crashes ends at once with its exception code, and the
+# debugger's report goes to the output, instead of a dialog that would keep
+# the program alive until somebody closes it.
+reg 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
 if [ "$restart" = 1 ]; then
     wineserver -k >/dev/null 2>&1
     timeout 20 wineserver -w >/dev/null 2>&1

@@ -147,7 +147,8 @@ TEST_F(SaverTest, EveryKeyEndsTheSaverWhenEverItComesAfterTheWindowAppears) {
         ASSERT_TRUE(BringToForeground(user.Hwnd)) << i;
         SaverProcess saver("/s");
         ASSERT_NE(WaitForWindow(kSaverClass, kSaverTitle, 15000), nullptr)
-            << i << (saver.WaitExit(0) ? ": the saver ended without a window" : ": the saver shows no window");
+            << i << (saver.WaitExit(0) ? ": the saver ended without a window" : ": the saver shows no window")
+            << " (process " << saver.Id() << "); the windows:" << WindowsOnTheDesk();
         PumpFor(delay);  // the moment of the key is what the test varies
         ASSERT_TRUE(WaitUntil([] { return GetForegroundWindow() != nullptr; }, 15000)) << i << ": no window in front";
         const HWND before = GetForegroundWindow();

@@ -156,6 +156,24 @@ std::vector<HWND> TopLevelWindowsOf(DWORD pid) {
     return search.Found;
 }
 
+std::string WindowsOnTheDesk() {
+    std::vector<HWND> windows;
+    EnumWindows([](HWND w, LPARAM p) { return reinterpret_cast<std::vector<HWND>*>(p)->push_back(w), TRUE; },
+                reinterpret_cast<LPARAM>(&windows));
+    std::string all;
+    for (HWND w : windows) {
+        char cls[64] = "", title[128] = "";
+        GetClassNameA(w, cls, sizeof cls);
+        // A window of a hung process is not waited for.
+        SendMessageTimeoutA(w, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title), SMTO_ABORTIFHUNG, 500, nullptr);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        all += std::string("\n  ") + cls + " \"" + title + "\" of process " + std::to_string(pid) +
+               (IsWindowVisible(w) ? ", shown" : ", hidden");
+    }
+    return all;
+}
+
 ProcessOfWindow::ProcessOfWindow(HWND w) {
     GetWindowThreadProcessId(w, &Id);
     Handle = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, Id);

@@ -91,6 +91,9 @@ std::vector<HWND> TopLevelWindows(const char* cls, const char* title);
 std::vector<HWND> VisibleWindowsOf(DWORD pid, HWND except = nullptr);
 // Every top-level window of process `pid`, hidden ones too.
 std::vector<HWND> TopLevelWindowsOf(DWORD pid);
+// For a failure's message: every top-level window with its class, title,
+// process and whether it shows (a crash report of the system is one).
+std::string WindowsOnTheDesk();
 
 // A process found by a window of it, ended by the test if it still runs at the end.
 class ProcessOfWindow {
