@@ -38,7 +38,9 @@ size_t Lit(const SoftCanvas& canvas) {
 }
 
 TEST(SaverThread, StepsRunWhileTheOwnerDispatchesAndTheThreadEndsAfterTerminate) {
-    struct Case { int32_t sleepMs, fineDelay; } cases[] = {{10, 0}, {0, 2000}};
+    // A pause shorter than a frame (the steps due at each frame together),
+    // a longer one (a step at a time), and the fine delay.
+    struct Case { int32_t sleepMs, fineDelay; } cases[] = {{5, 0}, {20, 0}, {0, 2000}};
     for (const auto& c : cases) {
         PatternInput in;
         in.msDelay = c.sleepMs, in.Delay = c.fineDelay, in.continue_ = 1, in.continueat = 1000;
@@ -68,29 +70,32 @@ TEST(SaverThread, StepsRunWhileTheOwnerDispatchesAndTheThreadEndsAfterTerminate)
 // timer) until it is resumed, and goes on from the same counter; told to stop
 // while paused, it ends.
 TEST(SaverThread, PausedItAsksForNoStepAndGoesOnFromTheSameCounter) {
-    PatternInput in;
-    in.msDelay = 5, in.continue_ = 1, in.continueat = 1000;
-    SoftCanvas canvas(160, 120);
-    StepRunner runner(DerivePattern(in, 0), &canvas, Rect{0, 0, 160, 120});
-    const int before = ThreadsOfThisProcess();
-    auto thread = TSaverThread::Create(runner);
-    ASSERT_TRUE(WaitUntil([&] { return runner.Counter() > 1000; }, 10000)) << "steps ran";
-    // Steps run only while this thread serves its messages: none runs between
-    // here and the pause. One that the thread had begun to ask for before the
-    // pause still runs; no other does.
-    const int32_t atPause = runner.Counter();
-    thread->Pause();
-    PumpFor(450);  // a bound on the steps that must not come
-    EXPECT_LE(runner.Counter(), atPause + 1) << "no step while paused";
-    const int32_t paused = runner.Counter();
-    thread->Resume();
-    EXPECT_TRUE(WaitUntil([&] { return runner.Counter() > paused; }, 10000)) << "resumed, the steps go on";
-    thread->Pause();
-    PumpFor(0);
-    thread->Terminate();
-    thread.reset();
-    EXPECT_TRUE(WaitUntil([&] { return ThreadsOfThisProcess() == before; }, 3000))
-        << "told to stop while paused, the thread ends";
+    for (int32_t sleepMs : {5, 20}) {  // the steps of a frame together, and one at a time
+        PatternInput in;
+        in.msDelay = sleepMs, in.continue_ = 1, in.continueat = 1000;
+        SoftCanvas canvas(160, 120);
+        StepRunner runner(DerivePattern(in, 0), &canvas, Rect{0, 0, 160, 120});
+        const int before = ThreadsOfThisProcess();
+        auto thread = TSaverThread::Create(runner);
+        ASSERT_TRUE(WaitUntil([&] { return runner.Counter() > 1000; }, 10000)) << "steps ran";
+        // Steps run only while this thread serves its messages: none runs between
+        // here and the pause, nor after it, even of the request that the
+        // thread made meanwhile (it waits for this thread to serve it).
+        Sleep(60);
+        const int32_t atPause = runner.Counter();
+        thread->Pause();
+        PumpFor(450);  // a bound on the steps that must not come
+        EXPECT_EQ(runner.Counter(), atPause) << "msDelay " << sleepMs << ": no step while paused";
+        thread->Resume();
+        EXPECT_TRUE(WaitUntil([&] { return runner.Counter() > atPause; }, 10000))
+            << "msDelay " << sleepMs << ": resumed, the steps go on";
+        thread->Pause();
+        PumpFor(0);
+        thread->Terminate();
+        thread.reset();
+        EXPECT_TRUE(WaitUntil([&] { return ThreadsOfThisProcess() == before; }, 3000))
+            << "msDelay " << sleepMs << ": told to stop while paused, the thread ends";
+    }
 }
 
 // The pause between steps waits at least what it is asked (a timer due in the

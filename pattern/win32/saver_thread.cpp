@@ -1,5 +1,7 @@
 #include "saver_thread.h"
 
+#include <algorithm>
+
 #include "window_messages.h"
 
 namespace vireska {
@@ -20,6 +22,29 @@ void PumpOnce() {
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
 #endif
+
+// The display's frame in milliseconds: the primary monitor's refresh
+// interval, 60 Hz where the system does not say.
+double FrameMs() {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    const DWORD hz = EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) ? mode.dmDisplayFrequency : 0;
+    return 1000.0 / (hz > 1 ? hz : 60);
+}
+
+// The most steps one frame draws: after a hiccup the drawing does not race to catch up.
+constexpr int kMostStepsAFrame = 8;
+
+double NowMs() {
+    static const double perMs = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart) / 1000.0;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / perMs;
+}
 
 }  // namespace
 
@@ -53,9 +78,10 @@ void MillisecondWait::Wait(DWORD ms) {
         Sleep(ms);
 }
 
-TSaverThread::TSaverThread(StepRunner& runner, size_t look)
+TSaverThread::TSaverThread(StepRunner& runner, size_t look, Pacing pacing)
     : SleepMs(runner.LookSettings(look).SleepMs),
       FineDelay(runner.LookSettings(look).FineDelay),
+      HowPaced(pacing),
       Runner(runner),
       Look(look) {}
 
@@ -64,8 +90,8 @@ TSaverThread::~TSaverThread() {
     if (Drawing) CloseHandle(Drawing);
 }
 
-std::shared_ptr<TSaverThread> TSaverThread::Create(StepRunner& runner, size_t look, bool paused) {
-    std::shared_ptr<TSaverThread> self(new TSaverThread(runner, look));
+std::shared_ptr<TSaverThread> TSaverThread::Create(StepRunner& runner, size_t look, bool paused, Pacing pacing) {
+    std::shared_ptr<TSaverThread> self(new TSaverThread(runner, look, pacing));
     if (paused) self->Pause();
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA wc{};
@@ -93,30 +119,77 @@ DWORD WINAPI TSaverThread::Execute(void* param) {
 void TSaverThread::Loop() {
     if (!Drawable) return;
     MillisecondWait pause;
+    const double frame = FrameMs();
+    if (HowPaced == Pacing::ByFrame && SleepMs > 0 && SleepMs < frame) {
+        FramedLoop(pause, frame);
+    } else {
+        StepLoop(pause);
+    }
+    // The step window belongs to the owner's thread; it goes with the process.
+    PostMessageA(StepWindow, WM_CLOSE, 0, 0);
+}
+
+// A pause shorter than a frame: the thread wakes once a frame and asks for
+// every step that the pause made due since the last frame, in one request.
+// A step is due every SleepMs plus what a step costs besides its pause (the
+// owner's time for it, and how late the timer wakes): the steps a second of
+// the loop that waits after each step.
+void TSaverThread::FramedLoop(MillisecondWait& pause, double frame) {
+    double stepMs = 0.5, lateMs = 0.0;
+    double owed = 1.0;  // the first frame draws at once
+    double last = NowMs();
+    while (!Terminated) {
+        if (WaitForSingleObject(Drawing, 0) != WAIT_OBJECT_0) {
+            WaitForSingleObject(Drawing, INFINITE);
+            last = NowMs(), owed = 1.0;  // nothing is owed for a pause
+        }
+        if (Terminated) break;
+        const double start = NowMs();
+        owed = std::min(owed + (start - last) / (SleepMs + stepMs + lateMs), static_cast<double>(kMostStepsAFrame));
+        last = start;
+        const int steps = static_cast<int>(owed);
+        if (steps > 0) {
+            owed -= steps;
+            SendMessageA(StepWindow, WM_RUN_STEP, static_cast<WPARAM>(steps), reinterpret_cast<LPARAM>(this));
+            stepMs = 0.75 * stepMs + 0.25 * (NowMs() - start) / steps;
+        }
+        const double spent = NowMs() - start;
+        const DWORD wait = spent < frame ? static_cast<DWORD>(frame - spent) : 0;
+        const double before = NowMs();
+        pause.Wait(wait);
+        // The step-by-step loop pays the timer's lateness once a step.
+        lateMs = 0.75 * lateMs + 0.25 * std::max(0.0, NowMs() - before - wait);
+        PumpOnce();
+    }
+}
+
+void TSaverThread::StepLoop(MillisecondWait& pause) {
     while (!Terminated) {
         // While the owner has paused the drawing.
         WaitForSingleObject(Drawing, INFINITE);
         if (Terminated) break;
         // Blocks until the owner's thread has run the step.
-        SendMessageA(StepWindow, WM_RUN_STEP, 0, reinterpret_cast<LPARAM>(this));
+        SendMessageA(StepWindow, WM_RUN_STEP, 1, reinterpret_cast<LPARAM>(this));
         pause.Wait(SleepMs > 0 ? static_cast<DWORD>(SleepMs) : 0);
         // The fine delay: FineDelay + 1 looks at this thread's empty queue.
         if (SleepMs == 0)
             for (int64_t i = 0; i <= FineDelay; ++i) PumpOnce();
         PumpOnce();
     }
-    // The step window belongs to the owner's thread; it goes with the process.
-    PostMessageA(StepWindow, WM_CLOSE, 0, 0);
 }
 
-void TSaverThread::AStep() {
-    if (!Terminated) Runner.AStep(Look);
+void TSaverThread::Steps(int count) {
+    // A pause or Terminate of the owner's since the request stops the rest.
+    for (int i = 0; i < count && !Terminated && WaitForSingleObject(Drawing, 0) == WAIT_OBJECT_0; ++i)
+        Runner.AStep(Look);
+    // The frame's lines go to the display together (GDI may hold a thread's calls back).
+    GdiFlush();
 }
 
 LRESULT CALLBACK TSaverThread::StepWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_RUN_STEP) {
         // The sender is blocked in SendMessage and keeps the object alive.
-        reinterpret_cast<TSaverThread*>(lp)->AStep();
+        reinterpret_cast<TSaverThread*>(lp)->Steps(static_cast<int>(wp));
         return 0;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);

@@ -1,6 +1,10 @@
 // The drawing thread: it only paces. Each pass asks the thread that created
 // it (the owner of the window and its canvas) to run one step and blocks until
 // the step is done, then sleeps SleepMs or spins FineDelay message-pump passes.
+// With a pause shorter than a display frame it wakes once a frame instead and
+// asks for every step that the pause made due since the last frame in one
+// request: the same steps a second, the same picture after each frame, and a
+// third of the wake-ups, requests and display updates at the default pause.
 // The request is a message sent to a hidden window of the owner's thread, so it
 // is served by the owner's ordinary message dispatching, modal loops included.
 #pragma once
@@ -35,6 +39,11 @@ private:
     UINT (WINAPI* EndPeriod)(UINT) = nullptr;
 };
 
+// How the thread asks for steps when the pause is shorter than a display
+// frame: the steps due at each frame together, or one at a time (each with
+// its own wake-up and request, as the benchmark's measure of the cost).
+enum class Pacing { ByFrame, EachStep };
+
 class TSaverThread {
 public:
     // Starts the thread at normal priority on the rosettes of `runner`'s look
@@ -43,7 +52,8 @@ public:
     // used only by the steps, which run on the creator's thread; they must
     // stay until Terminate has been called (see Terminate). `paused`, the
     // thread starts as after Pause, asking for no step until Resume.
-    static std::shared_ptr<TSaverThread> Create(StepRunner& runner, size_t look = 0, bool paused = false);
+    static std::shared_ptr<TSaverThread> Create(StepRunner& runner, size_t look = 0, bool paused = false,
+                                                Pacing pacing = Pacing::ByFrame);
 
     void SetPriority(int priority) { SetThreadPriority(Thread, priority); }
     // Whether the thread paces without the fine delay's busy passes.
@@ -59,7 +69,7 @@ public:
     }
     // Stops the steps until Resume: the thread then waits on an event, with
     // no step and no wake-up; it goes on from the same counter. (Owner's
-    // thread only; a step already asked for still runs.)
+    // thread only; a step asked for before and served after it does not run.)
     void Pause() { ResetEvent(Drawing); }
     void Resume() { SetEvent(Drawing); }
 
@@ -68,16 +78,20 @@ public:
     TSaverThread& operator=(const TSaverThread&) = delete;
 
 private:
-    TSaverThread(StepRunner& runner, size_t look);
+    TSaverThread(StepRunner& runner, size_t look, Pacing pacing);
     static DWORD WINAPI Execute(void* self);
     static LRESULT CALLBACK StepWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     void Loop();
-    void AStep();
+    void FramedLoop(MillisecondWait& pause, double frame);
+    void StepLoop(MillisecondWait& pause);
+    // Runs `count` steps (the owner's thread), none once terminated or paused.
+    void Steps(int count);
 
     // The pacing values, copied at creation: this thread reads nothing that
     // belongs to its owner, who never waits for it to end.
     const int32_t SleepMs;
     const int32_t FineDelay;
+    const Pacing HowPaced;
     StepRunner& Runner;  // the owner's: used by the steps, never after Terminate
     const size_t Look;   // the look whose rosettes this thread steps
     bool Drawable = false;  // whether there was a canvas when the thread started
