@@ -32,7 +32,7 @@ double FrameMs() {
     return 1000.0 / (hz > 1 ? hz : 60);
 }
 
-// The most steps one frame draws: after a hiccup the drawing does not race to catch up.
+// The most steps one frame draws.
 constexpr int kMostStepsAFrame = 8;
 
 double NowMs() {
@@ -131,36 +131,72 @@ void TSaverThread::Loop() {
 
 // A pause shorter than a frame: the thread wakes once a frame and asks for
 // every step that the pause made due since the last frame, in one request.
-// A step is due every SleepMs plus what a step costs besides its pause (the
-// owner's time for it, and how late the timer wakes): the steps a second of
-// the loop that waits after each step.
+// The steps come at the pace of the loop that waits after each step, as
+// measured by running it for a few dozen steps (each of those costs its
+// request, its drawing and how late the timer wakes besides the pause; that
+// pace is what the settings have always meant on this machine): at the start,
+// after each pause of the owner's, and every few seconds, so that the pace
+// follows what the steps cost now (a ring that filled, a monitor that came,
+// a start-up that kept the machine busy).
 void TSaverThread::FramedLoop(MillisecondWait& pause, double frame) {
-    double stepMs = 0.5, lateMs = 0.0;
-    double owed = 1.0;  // the first frame draws at once
-    double last = NowMs();
+    // When the pace is measured again: 1 s and 3 s after the start (while the
+    // program starts, the machine is busy), then every 10 s.
+    constexpr double kMeasuredAfterMs[] = {1000, 2000, 7000, 10000};
+    int measures = 0;
+    double period = StepByStepPeriod(pause, 8);  // the first steps fill the windows black
+    double owed = 0.0, last = NowMs(), measured = last;
     while (!Terminated) {
         if (WaitForSingleObject(Drawing, 0) != WAIT_OBJECT_0) {
             WaitForSingleObject(Drawing, INFINITE);
-            last = NowMs(), owed = 1.0;  // nothing is owed for a pause
+            measured = -1e12;  // nothing is owed for a pause, and the pace is measured again
         }
         if (Terminated) break;
+        if (NowMs() - measured >= kMeasuredAfterMs[std::min(measures, 3)]) {
+            period = StepByStepPeriod(pause, 1);
+            last = measured = NowMs(), owed = 0.0;
+            ++measures;
+            continue;
+        }
         const double start = NowMs();
-        owed = std::min(owed + (start - last) / (SleepMs + stepMs + lateMs), static_cast<double>(kMostStepsAFrame));
+        // After a hiccup the drawing does not race to catch up.
+        owed = std::min(owed + (start - last) / period, static_cast<double>(kMostStepsAFrame));
         last = start;
         const int steps = static_cast<int>(owed);
         if (steps > 0) {
             owed -= steps;
             SendMessageA(StepWindow, WM_RUN_STEP, static_cast<WPARAM>(steps), reinterpret_cast<LPARAM>(this));
-            stepMs = 0.75 * stepMs + 0.25 * (NowMs() - start) / steps;
         }
         const double spent = NowMs() - start;
-        const DWORD wait = spent < frame ? static_cast<DWORD>(frame - spent) : 0;
-        const double before = NowMs();
-        pause.Wait(wait);
-        // The step-by-step loop pays the timer's lateness once a step.
-        lateMs = 0.75 * lateMs + 0.25 * std::max(0.0, NowMs() - before - wait);
+        pause.Wait(spent < frame ? static_cast<DWORD>(frame - spent) : 0);
         PumpOnce();
     }
+}
+
+// Runs steps one at a time, each followed by the pause, and gives the
+// median time from one to the next (a moment when the machine is busy
+// elsewhere does not count), leaving out the first `leftOut`. A pause of the
+// owner's starts the count anew.
+double TSaverThread::StepByStepPeriod(MillisecondWait& pause, int leftOut) {
+    constexpr int kTimed = 33;
+    double times[kTimed];
+    int done = 0;
+    while (!Terminated && done < leftOut + kTimed) {
+        if (WaitForSingleObject(Drawing, 0) != WAIT_OBJECT_0) {
+            WaitForSingleObject(Drawing, INFINITE);
+            done = 0;
+            continue;
+        }
+        if (done >= leftOut) times[done - leftOut] = NowMs();
+        SendMessageA(StepWindow, WM_RUN_STEP, 1, reinterpret_cast<LPARAM>(this));
+        pause.Wait(static_cast<DWORD>(SleepMs));
+        PumpOnce();
+        ++done;
+    }
+    const int timed = done - leftOut;
+    if (timed < 2) return SleepMs;
+    for (int i = 0; i + 1 < timed; ++i) times[i] = times[i + 1] - times[i];
+    std::nth_element(times, times + (timed - 1) / 2, times + timed - 1);
+    return times[(timed - 1) / 2];
 }
 
 void TSaverThread::StepLoop(MillisecondWait& pause) {

@@ -83,6 +83,9 @@ private:
     static LRESULT CALLBACK StepWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     void Loop();
     void FramedLoop(MillisecondWait& pause, double frame);
+    // The pace of the step-by-step loop in milliseconds a step, measured by
+    // running it (the first `leftOut` steps not counted).
+    double StepByStepPeriod(MillisecondWait& pause, int leftOut);
     void StepLoop(MillisecondWait& pause);
     // Runs `count` steps (the owner's thread), none once terminated or paused.
     void Steps(int count);
