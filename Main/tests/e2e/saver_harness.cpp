@@ -142,6 +142,10 @@ BOOL CALLBACK AddWindowOf(HWND w, LPARAM p) {
         search->Found.push_back(w);
     return TRUE;
 }
+BOOL CALLBACK AddWindow(HWND w, LPARAM p) {
+    reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+    return TRUE;
+}
 }  // namespace
 
 std::vector<HWND> VisibleWindowsOf(DWORD pid, HWND except) {
@@ -158,8 +162,7 @@ std::vector<HWND> TopLevelWindowsOf(DWORD pid) {
 
 std::string WindowsOnTheDesk() {
     std::vector<HWND> windows;
-    EnumWindows([](HWND w, LPARAM p) { return reinterpret_cast<std::vector<HWND>*>(p)->push_back(w), TRUE; },
-                reinterpret_cast<LPARAM>(&windows));
+    EnumWindows(AddWindow, reinterpret_cast<LPARAM>(&windows));
     std::string all;
     for (HWND w : windows) {
         char cls[64] = "", title[128] = "";
