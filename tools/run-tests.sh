@@ -35,13 +35,17 @@ step() {  # step NAME CMD...: runs CMD, records its time, stops the run on failu
 step "packages" bash tools/install-deps.sh
 
 # What runs when, on a machine of two cores: the builds one after the other,
-# each with both cores; the tests under Wine, which mostly wait for windows,
-# pictures and processes, beside them: the 32-bit suite starts as soon as its
-# build is done, while the 64-bit build runs, and both suites run while the
-# sanitizer build compiles and runs its tests.
+# each with both cores; then the tests under Wine, which mostly wait for
+# windows, pictures and processes, and beside them the sanitizer build and
+# its tests. (Starting the 32-bit suite during the 64-bit build made that
+# build twice as long and the whole run longer.)
 step "native: configure" configure_native
 step "native: build" cmake --build build/native -j 2
 step "native: tests" ctest --test-dir build/native --output-on-failure -j 2
+step "windows 32-bit: configure" configure_windows win32
+step "windows 32-bit: build" cmake --build build/win32 -j 2
+step "windows 64-bit: configure" configure_windows win64
+step "windows 64-bit: build" cmake --build build/win64 -j 2
 
 # wine_suite ARCH: the tests of build/ARCH under Wine, in the background; the
 # 32-bit programs on 32-bit Windows (a win32 prefix), the 64-bit ones on
@@ -54,12 +58,7 @@ wine_suite() {
 }
 # Stopped from outside: each suite ends its programs, displays and prefix.
 trap 'kill -TERM "${suite_pids[@]}" 2>/dev/null; exit 130' INT TERM
-
-step "windows 32-bit: configure" configure_windows win32
-step "windows 32-bit: build" cmake --build build/win32 -j 2
 wine_suite win32
-step "windows 64-bit: configure" configure_windows win64
-step "windows 64-bit: build" cmake --build build/win64 -j 2
 wine_suite win64
 
 step "sanitizers and fuzzing: configure" env CC=clang CXX=clang++ \
