@@ -40,7 +40,7 @@ size_t Lit(const SoftCanvas& canvas) {
 TEST(SaverThread, StepsRunWhileTheOwnerDispatchesAndTheThreadEndsAfterTerminate) {
     // A pause shorter than a frame (the steps due at each frame together),
     // a longer one (a step at a time), and the fine delay.
-    struct Case { int32_t sleepMs, fineDelay; } cases[] = {{5, 0}, {20, 0}, {0, 2000}};
+    struct Case { int32_t sleepMs, fineDelay; } cases[] = {{5, 0}, {20, 0}, {0, 200000}};
     for (const auto& c : cases) {
         PatternInput in;
         in.msDelay = c.sleepMs, in.Delay = c.fineDelay, in.continue_ = 1, in.continueat = 1000;

@@ -209,7 +209,7 @@ void TSaverThread::StepLoop(MillisecondWait& pause) {
         pause.Wait(SleepMs > 0 ? static_cast<DWORD>(SleepMs) : 0);
         // The fine delay: FineDelay + 1 looks at this thread's empty queue.
         if (SleepMs == 0)
-            for (int64_t i = 0; i <= FineDelay; ++i) PumpOnce();
+            for (int64_t i = 0; i <= FineDelay && !Terminated; ++i) PumpOnce();
         PumpOnce();
     }
 }
