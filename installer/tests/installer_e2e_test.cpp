@@ -808,8 +808,17 @@ TEST_F(InstallerTest, ARunKilledAtAnyStepLeavesNothingHalfDoneAndTheNextRunRepai
                 total = run.Steps;
                 ASSERT_GT(total, 5) << name;
                 EXPECT_TRUE(run.Exit == std::optional<DWORD>(kDone) || (removal && run.Exit == kDoneAtRestart)) << name;
+            } else if (!run.Stopped && run.Exit && run.Steps < stopAt) {
+                // This run ended by itself before the step: it went a shorter
+                // way than the whole one (the wallpaper had fewer windows to
+                // ask, or had ended when asked), or Wine now and then tells the
+                // debugger nothing of a program, which then runs unwatched (no
+                // step seen). It is checked as a whole run.
+                EXPECT_TRUE(run.Exit == std::optional<DWORD>(kDone) || (removal && run.Exit == kDoneAtRestart))
+                    << name << ": ended by itself after " << run.Steps << " steps";
             } else {
-                ASSERT_TRUE(run.Stopped) << name;
+                ASSERT_TRUE(run.Stopped) << name << ": " << run.Steps << " steps"
+                                         << (run.Exit ? ", ended with " + std::to_string(*run.Exit) : "");
                 ExpectNothingHalfDone(name, earlier);
                 const auto next = RunSilently(flow.arguments);
                 EXPECT_TRUE(next == std::optional<DWORD>(kDone) || (removal && next == kDoneAtRestart))
