@@ -15,9 +15,8 @@
 //
 // Run by hand: wine vireska-machine-cpu.exe path\to\vireska.scr [seconds] [rounds]
 //
-// The saver runs as a copy named "vireska-cpu" in the temporary folder, so
-// that its settings file is one of its own ("vireska-cpu.INI" in the Windows
-// directory, removed at the end). Where no shell's desktop is found (Wine has
+// The saver runs as a copy with a settings file of its own (SaverCopy), so
+// the user's settings stay as they are. Where no shell's desktop is found (Wine has
 // none), the bench makes the desktop's windows itself, as the tests do.
 #include <windows.h>
 
@@ -34,9 +33,9 @@
 #include "gdi_canvas.h"
 #include "open_settings_file.h"
 #include "pattern.h"
+#include "saver_copy.h"
 #include "saver_harness.h"
 #include "saver_thread.h"
-#include "settings_file.h"
 #include "wallpaper_hosts.h"
 #include "window_names.h"
 
@@ -171,16 +170,9 @@ std::optional<Span> RealSaver(const std::string& copy, const std::string& ini, D
     return span;
 }
 
-HWND ShownWallpaper() {
-    const ProgramWindows hosts = FindWallpaperHosts();
-    for (int i = 0; i < hosts.Count; ++i)
-        if (IsWindowVisible(hosts.Windows[i])) return hosts.Windows[i];
-    return nullptr;
-}
-
 std::optional<double> RealWallpaper(const std::string& copy, DWORD spanMs) {
     SaverProcess wallpaper("-r", copy);
-    if (!wallpaper.Started() || !WaitUntil([] { return ShownWallpaper() != nullptr; }, 15000)) return std::nullopt;
+    if (!wallpaper.Started() || !WaitUntil([] { return bench::ShownWallpaper() != nullptr; }, 15000)) return std::nullopt;
     ServeFor(1000);
     const double busy = BusyPerSecondOver(spanMs);
     ClosePrograms(FindWallpaperHosts());  // as "Terminate" ends it
@@ -188,14 +180,10 @@ std::optional<double> RealWallpaper(const std::string& copy, DWORD spanMs) {
     return busy;
 }
 
-// Writes the defaults with the resume position at kFirstStep.
-bool WriteDefaults(const std::string& ini) {
-    DeleteFileA(ini.c_str());
-    OpenSettingsFile file(ini, OpenSettingsFile::Use::Write);
-    SettingValues values = ApplyLoadRules(ReadSettingValues(file.Service(), file.Path()), SettingsReader::Dialog);
+// The defaults, resuming at kFirstStep.
+void ResumingAtTheFirstStep(SettingValues& values) {
     values[kContinue] = 1;
     values[kContinueAt] = kFirstStep;
-    return !WriteIniSet(file.Service(), file.Path(), values);
 }
 
 struct Row {
@@ -227,19 +215,14 @@ int main(int argc, char** argv) {
     wc.lpszClassName = "VireskaMachineCpu";
     RegisterClassA(&wc);
 
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    const std::string copy = std::string(temp) + "vireska-cpu.scr";
-    if (!CopyFileA(argv[1], copy.c_str(), FALSE)) {
-        std::fprintf(stderr, "cannot copy %s to %s (error %lu)\n", argv[1], copy.c_str(), GetLastError());
+    const bench::SaverCopy copy(argv[1]);
+    if (copy.Error()) {
+        std::fprintf(stderr, "%s\n", copy.Error()->c_str());
         return 1;
     }
-    const std::string ini = SettingsPath(WindowsDirectory(), copy, ".INI");
     std::optional<TestDesktop> desktop;
     const DeskMonitors desk = CurrentMonitors();
-    const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    const RECT whole{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-    if (!DesktopIconList()) desktop.emplace(e2e::DesktopShape::Older, false, whole);
+    if (!DesktopIconList()) desktop.emplace(e2e::DesktopShape::Older, false, bench::VirtualDesk());
 
     Row rows[] = {
         {"the machine, nothing drawn", {}},
@@ -257,8 +240,10 @@ int main(int argc, char** argv) {
         rows[2].Rounds.push_back(Hosted(desk, Pacing::ByFrame, false, spanMs));
         rows[3].Rounds.push_back(Hosted(desk, Pacing::EachStep, true, spanMs));
         rows[4].Rounds.push_back(Hosted(desk, Pacing::ByFrame, true, spanMs));
-        const std::optional<Span> saver = WriteDefaults(ini) ? RealSaver(copy, ini, spanMs) : std::nullopt;
-        const std::optional<double> wallpaper = WriteDefaults(ini) ? RealWallpaper(copy, spanMs) : std::nullopt;
+        const std::optional<Span> saver =
+            copy.WriteSettings(ResumingAtTheFirstStep) ? std::nullopt : RealSaver(copy.Program, copy.Ini, spanMs);
+        const std::optional<double> wallpaper =
+            copy.WriteSettings(ResumingAtTheFirstStep) ? std::nullopt : RealWallpaper(copy.Program, spanMs);
         if (!saver || !wallpaper) {
             std::fprintf(stderr, "round %d: the %s did not run as asked\n", round + 1, saver ? "wallpaper" : "saver");
             result = 1;
@@ -267,8 +252,6 @@ int main(int argc, char** argv) {
         rows[5].Rounds.push_back(*saver);
         rows[6].Rounds.push_back(Span{*wallpaper, saver->StepsPerSecond});
     }
-    DeleteFileA(ini.c_str());
-    DeleteFileA(copy.c_str());
     if (result) return result;
 
     std::printf("msDelay 5 (the defaults), %zu monitor(s):", desk.Rects.size());

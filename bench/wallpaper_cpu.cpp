@@ -5,10 +5,8 @@
 //
 // Run by hand: wine vireska-wallpaper-cpu.exe path\to\vireska.scr [seconds]
 //
-// The saver runs as a copy named "vireska-cpu" in the temporary folder, so
-// that its settings file is one of its own ("vireska-cpu.INI" in the Windows
-// directory, removed at the end) and the user's settings stay as they are.
-// Where no shell's desktop is found (Wine has none), the tool makes the
+// The saver runs as a copy with a settings file of its own (SaverCopy), so
+// the user's settings stay as they are. Where no shell's desktop is found (Wine has none), the tool makes the
 // desktop's windows itself, as the tests do, over the whole desk. The cover
 // is this program again, holding a topmost window over every monitor, as the
 // tests' covers are.
@@ -21,7 +19,7 @@
 #include <string>
 
 #include "desktop_windows.h"
-#include "open_settings_file.h"
+#include "saver_copy.h"
 #include "saver_harness.h"
 #include "settings_file.h"
 #include "wallpaper_hosts.h"
@@ -33,12 +31,9 @@ using e2e::Cover;
 using e2e::PumpFor;
 using e2e::SaverProcess;
 using e2e::TestDesktop;
+using bench::ShownWallpaper;
+using bench::VirtualDesk;
 using e2e::WaitUntil;
-
-RECT VirtualDesk() {
-    const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    return RECT{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-}
 
 // A process's CPU time so far, as the sum of its threads' (Wine answers a
 // process's own times only to that process; any thread's it reads for anyone).
@@ -62,14 +57,6 @@ double CpuMs(DWORD process) {
     return sum;
 }
 
-// The wallpaper's host window, once shown.
-HWND ShownWallpaper() {
-    const ProgramWindows hosts = FindWallpaperHosts();
-    for (int i = 0; i < hosts.Count; ++i)
-        if (IsWindowVisible(hosts.Windows[i])) return hosts.Windows[i];
-    return nullptr;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,28 +68,20 @@ int main(int argc, char** argv) {
     const double seconds = argc > 2 ? std::atof(argv[2]) : 6.0;
     const DWORD spanMs = static_cast<DWORD>(seconds * 1000);
 
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    const std::string copy = std::string(temp) + "vireska-cpu.scr";
-    if (!CopyFileA(argv[1], copy.c_str(), FALSE)) {
-        std::fprintf(stderr, "cannot copy %s to %s (error %lu)\n", argv[1], copy.c_str(), GetLastError());
+    const bench::SaverCopy copy(argv[1]);
+    if (copy.Error()) {
+        std::fprintf(stderr, "%s\n", copy.Error()->c_str());
         return 1;
     }
-    const std::string ini = SettingsPath(WindowsDirectory(), copy, ".INI");
-    {
-        OpenSettingsFile file(ini, OpenSettingsFile::Use::Write);
-        SettingValues values = ApplyLoadRules(ReadSettingValues(file.Service(), file.Path()), SettingsReader::Dialog);
-        values[kMsDelay] = 0;
-        if (const auto error = WriteIniSet(file.Service(), file.Path(), values)) {
-            std::fprintf(stderr, "%s\n", error->c_str());
-            return 1;
-        }
+    if (const auto error = copy.WriteSettings([](SettingValues& v) { v[kMsDelay] = 0; })) {
+        std::fprintf(stderr, "%s\n", error->c_str());
+        return 1;
     }
 
     int result = 1;
     std::optional<TestDesktop> desktop;
     if (!DesktopIconList()) desktop.emplace(e2e::DesktopShape::Older, false, VirtualDesk());
-    SaverProcess wallpaper("-r", copy);
+    SaverProcess wallpaper("-r", copy.Program);
     if (!wallpaper.Started() || !WaitUntil([] { return ShownWallpaper() != nullptr; }, 15000)) {
         std::fprintf(stderr, "the wallpaper did not show\n");
     } else {
@@ -147,7 +126,5 @@ int main(int argc, char** argv) {
             result = 1;
         }
     }  // one that did not end is ended when `wallpaper` goes
-    DeleteFileA(ini.c_str());
-    DeleteFileA(copy.c_str());
     return result;
 }

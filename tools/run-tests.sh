@@ -40,12 +40,13 @@ step "packages" bash tools/install-deps.sh
 # its tests. (Starting the 32-bit suite during the 64-bit build made that
 # build twice as long and the whole run longer.)
 step "native: configure" configure_native
-step "native: build" cmake --build build/native -j 2
+# The benchmarks are built too (not run), in the native and the 64-bit build.
+step "native: build" cmake --build build/native -j 2 --target all vireska_benches
 step "native: tests" ctest --test-dir build/native --output-on-failure -j 2
 step "windows 32-bit: configure" configure_windows win32
 step "windows 32-bit: build" cmake --build build/win32 -j 2
 step "windows 64-bit: configure" configure_windows win64
-step "windows 64-bit: build" cmake --build build/win64 -j 2
+step "windows 64-bit: build" cmake --build build/win64 -j 2 --target all vireska_benches
 
 # wine_suite ARCH: the tests of build/ARCH under Wine, in the background; the
 # 32-bit programs on 32-bit Windows (a win32 prefix), the 64-bit ones on
