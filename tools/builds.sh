@@ -3,7 +3,12 @@
 # each build folder, so that any of them can go on with a folder that another
 # one made, and one way to take a screenshot of the running saver.
 
-build_options=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# Optimised as the release is, with line tables only (-g1): enough for the
+# backtraces of a crash or a sanitizer report, and the builds take about a
+# sixth less time than with full debug information. The release's programs
+# are stripped, so they are the same bytes either way.
+build_options=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 
 # configure_native [CMAKE ARGS...]: build/native, g++.
 configure_native() {

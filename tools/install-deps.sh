@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
-# Installs the packages in tools/packages.txt that are not installed yet.
-# Quick and silent when everything is there; runs apt-get update only when
-# something is missing. Needs root (or sudo) on Debian 12.
+# Usage: tools/install-deps.sh [STEP...]
+# Installs the packages in tools/packages.txt that are not installed yet: those
+# of the given steps (native, windows, tests, main), or all of them. Quick and
+# silent when everything is there; runs apt-get update only when something is
+# missing. Needs root (or sudo) on Debian 12.
 set -euo pipefail
 list="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/packages.txt"
 
+for want in "$@"; do
+    case "$want" in
+    native | windows | tests | main) ;;
+    *) echo "install-deps: no step \"$want\" (native, windows, tests, main)" >&2; exit 2 ;;
+    esac
+done
+
 missing=()
-while read -r pkg _; do
+while read -r pkg needed_by _; do
     case "$pkg" in '' | '#'*) continue ;; esac
+    if [ $# -gt 0 ] && [[ " $* " != *" $needed_by "* ]]; then
+        continue
+    fi
     status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null || true)
     [ "${status:0:2}" = "ii" ] || missing+=("$pkg")
 done <"$list"

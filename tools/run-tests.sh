@@ -32,7 +32,12 @@ step() {  # step NAME CMD...: runs CMD, records its time, stops the run on failu
     fi
 }
 
-step "packages" bash tools/install-deps.sh
+# The packages of the builds first; those of the tests (Wine, the X servers,
+# clang) download and install while the builds run.
+step "packages for the builds" bash tools/install-deps.sh native windows
+mkdir -p build
+bash tools/install-deps.sh tests >build/packages.log 2>&1 &
+packages_pid=$!
 
 # What runs when, on a machine of two cores: the builds one after the other,
 # each with both cores; then the tests under Wine, which mostly wait for
@@ -47,6 +52,13 @@ step "windows 32-bit: configure" configure_windows win32
 step "windows 32-bit: build" cmake --build build/win32 -j 2
 step "windows 64-bit: configure" configure_windows win64
 step "windows 64-bit: build" cmake --build build/win64 -j 2 --target all vireska_benches
+tests_packages() {
+    local status=0
+    wait "$packages_pid" || status=$?
+    cat build/packages.log
+    return $status
+}
+step "packages for the tests (the rest of their time)" tests_packages
 
 # wine_suite ARCH: the tests of build/ARCH under Wine, in the background; the
 # 32-bit programs on 32-bit Windows (a win32 prefix), the 64-bit ones on
