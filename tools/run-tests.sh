@@ -64,7 +64,7 @@ step "packages for the tests (the rest of their time)" tests_packages
 # 32-bit programs on 32-bit Windows (a win32 prefix), the 64-bit ones on
 # 64-bit Windows, each suite on displays and prefixes of its own.
 wine_suite() {
-    env WINEARCH=$1 bash tools/with-wine.sh ctest --test-dir "build/$1" --output-on-failure -j 3 \
+    env WINEARCH=$1 bash tools/with-wine.sh ctest --test-dir "build/$1" --output-on-failure -j 4 \
         >"build/$1/wine-tests.log" 2>&1 &
     suite_pids+=($!)
     echo "==> windows ${1#win}-bit: tests under Wine started (build/$1/wine-tests.log)"
