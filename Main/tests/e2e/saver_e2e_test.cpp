@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -127,6 +128,50 @@ TEST_F(SaverTest, AKeyEndsTheSaverWhicheverWindowHasTheFocus) {
     EXPECT_GT(std::stol(*stored), 5000);
 }
 
+// The window in front, watched from a thread of its own that asks again and
+// again from its start to Stop(): whether it ever was another one or none. Two
+// looks, one before and one after a key, miss a foreground that passes away
+// and comes back between them. The watch has looked once when it is made, and
+// looks once more after Stop() is called.
+class ForegroundWatch {
+public:
+    ForegroundWatch() : first_(GetForegroundWindow()), changed_(first_ == nullptr) {
+        thread_ = CreateThread(nullptr, 0, &ForegroundWatch::Watch, this, 0, nullptr);
+        if (!thread_) changed_ = true;  // nothing watched: nothing to be sure of
+        else WaitForLooks(1);
+    }
+    ForegroundWatch(const ForegroundWatch&) = delete;
+    ForegroundWatch& operator=(const ForegroundWatch&) = delete;
+    ~ForegroundWatch() { Stop(); }
+    bool Stop() {
+        if (thread_) {
+            WaitForLooks(looks_ + 1);
+            stop_ = true;
+            WaitForSingleObject(thread_, INFINITE);
+            CloseHandle(thread_);
+            thread_ = nullptr;
+        }
+        return changed_;
+    }
+
+private:
+    static DWORD WINAPI Watch(void* self) {
+        auto* watch = static_cast<ForegroundWatch*>(self);
+        do {
+            if (GetForegroundWindow() != watch->first_) watch->changed_ = true;
+            ++watch->looks_;
+        } while (!watch->stop_);
+        return 0;
+    }
+    void WaitForLooks(unsigned n) const {
+        while (looks_ < n) SwitchToThread();
+    }
+    const HWND first_;
+    std::atomic<bool> stop_{false}, changed_;
+    std::atomic<unsigned> looks_{0};
+    HANDLE thread_ = nullptr;
+};
+
 // Each of 200 real keys, at moments spread over the first 0.4 s after the
 // saver's window appears (while it becomes the active window and, on a desk
 // of several monitors, while its windows there are placed), ends its saver.
@@ -135,8 +180,9 @@ TEST_F(SaverTest, AKeyEndsTheSaverWhicheverWindowHasTheFocus) {
 // as raw input, while no window is in front, which on a desk with no window
 // manager happens for a moment while the foreground passes from one window
 // to another (Windows passes it in one step): a key that went unheard while
-// the window in front changed is that, and is only counted; a few of those
-// are expected, every other key must be heard.
+// the window in front changed (or was none) at any moment from just before
+// to just after the key is that, and is only counted; a few of those are
+// expected, every other key must be heard.
 TEST_F(SaverTest, EveryKeyEndsTheSaverWhenEverItComesAfterTheWindowAppears) {
     WriteSettingsFile(SettingsText(5, 1, 5000));
     TestWindow user("UsersWindow", "a window of the user", nullptr, WS_POPUP | WS_VISIBLE, 200, 100);
@@ -151,11 +197,11 @@ TEST_F(SaverTest, EveryKeyEndsTheSaverWhenEverItComesAfterTheWindowAppears) {
             << " (process " << saver.Id() << "); the windows:" << WindowsOnTheDesk();
         PumpFor(delay);  // the moment of the key is what the test varies
         ASSERT_TRUE(WaitUntil([] { return GetForegroundWindow() != nullptr; }, 15000)) << i << ": no window in front";
-        const HWND before = GetForegroundWindow();
+        ForegroundWatch watch;
         PressKeys({'A'});
-        const HWND after = GetForegroundWindow();
+        const bool passedOn = watch.Stop();
         if (saver.WaitExit(15000) != std::optional<DWORD>(0)) {
-            (before == after ? unheard.push_back(delay) : void(++inPassing));
+            (passedOn ? void(++inPassing) : unheard.push_back(delay));
             PressKeys({'B'});  // a second key, so that the next round starts without it
             ASSERT_EQ(saver.WaitExit(15000), std::optional<DWORD>(0)) << i << ": not even a second key ends it";
         }
