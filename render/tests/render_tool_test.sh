@@ -153,8 +153,12 @@ done
 # --part: the part of the picture that one monitor shows, pixel for pixel.
 run --ini worked.ini --steps 300 --size 200x150 --part 50,40,30x20 --png part.png
 [ "$rc" -eq 0 ] || fail "part: exit $rc: $(cat "$dir/err.txt")"
-if [ "$(convert "$dir/part.png" rgb:- | od -An -tx1 | md5sum)" != \
-     "$(convert "$dir/pic.png" -crop 30x20+50+40 rgb:- | od -An -tx1 | md5sum)" ]; then
+# The pixels of both, by ImageMagick (tools/packages.txt); a picture it cannot
+# read is a failure, not two empty lists that agree.
+if ! convert "$dir/part.png" "rgb:$dir/part.rgb" || ! convert "$dir/pic.png" -crop 30x20+50+40 "rgb:$dir/crop.rgb" ||
+    [ "$(wc -c <"$dir/part.rgb")" -ne $((30 * 20 * 3)) ]; then
+    fail "--part: ImageMagick's convert did not give the pixels of part.png and pic.png"
+elif ! cmp -s "$dir/part.rgb" "$dir/crop.rgb"; then
     fail "--part 50,40,30x20 is not that part of the picture"
 fi
 

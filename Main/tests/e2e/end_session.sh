@@ -7,8 +7,11 @@
 set -u
 saver=$1
 ini="$WINEPREFIX/drive_c/windows/vireska.ini"
-trap 'rm -f "$ini"' EXIT
+pid=""
+# The saver ends on every way out, so that no test after this one finds it.
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; rm -f "$ini"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+command -v xwininfo >/dev/null || fail "xwininfo not found (x11-utils; run tools/install-deps.sh)"
 saver_window() { xwininfo -root -tree 2>/dev/null | grep -q '"VireskaSForm"'; }
 
 # Resuming from 0: "continueat" is in the file only once the saver stored it.
