@@ -36,6 +36,7 @@
 #include "saver_copy.h"
 #include "saver_harness.h"
 #include "saver_thread.h"
+#include "soft_canvas.h"
 #include "wallpaper_hosts.h"
 #include "window_names.h"
 
@@ -95,16 +96,6 @@ double BusyPerSecondOver(DWORD ms) {
     return (MachineBusyMs() - b0) / (NowMs() - t0) * 1000.0;
 }
 
-// A canvas that draws nothing: the pacing alone.
-class NoCanvas : public Canvas {
-public:
-    void SetPen(ColorRef) override {}
-    void MoveTo(int32_t, int32_t) override {}
-    void LineTo(int32_t, int32_t) override {}
-    void Rectangle(int32_t, int32_t, int32_t, int32_t) override {}
-    void FillBlack(const Rect&) override {}
-};
-
 PatternSettings Defaults() {
     PatternInput in;  // the defaults of the settings table
     in.continue_ = 1;
@@ -126,7 +117,7 @@ Span Hosted(const DeskMonitors& desk, Pacing pacing, bool draw, DWORD spanMs) {
         if (draw)
             canvases.push_back(std::make_unique<GdiCanvas>(GetDC(windows.back())));
         else
-            canvases.push_back(std::make_unique<NoCanvas>());
+            canvases.push_back(std::make_unique<NullCanvas>());
         runner.AddRosette(w, h, {{canvases.back().get(), Rect{0, 0, w, h}}});
     }
     auto thread = TSaverThread::Create(runner, 0, false, pacing);
