@@ -11,6 +11,7 @@
 # with the dummy driver and Xinerama (tools/xorg-N-monitors.conf; needs root)
 # and no Wine virtual desktop, which would be one monitor.
 # VIRESKA_DPI=N sets the screen's resolution (LogPixels) to N dots per inch.
+# VIRESKA_WINE_TOKEN is "standard" unless set (empty: Wine's token as it is).
 set -uo pipefail
 
 if [ $# -eq 0 ]; then
@@ -102,6 +103,10 @@ export WINEDEBUG=-all
 # No Mono or Gecko installers, and no menu entries or file associations
 # written into the user's home.
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+# Wine gives every process an administrator's full token; the program's
+# processes read it as a standard user's (see system/elevation.h), as users
+# run them. A test of what an elevated process does starts it without this.
+export VIRESKA_WINE_TOKEN=${VIRESKA_WINE_TOKEN-standard}
 # Debian's wineserver keeps its socket folder in $TMPDIR: keep it, and every
 # temporary file of CMD, inside the session so that nothing is left behind.
 export TMPDIR="$session/tmp"
