@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <sddl.h>
 
+#include "elevation.h"
+
 namespace vireska {
 
 namespace {
@@ -63,7 +65,10 @@ DWORD WaitAnswering(HANDLE mutex, DWORD ms) {
 }  // namespace
 
 OpenSettingsFile::OpenSettingsFile(std::string path, Use use)
-    : FilePath(std::move(path)), Copy(Base, Files, UserStoreRoot()) {
+    : FilePath(std::move(path)),
+      UserFolder(RunsElevated() ? std::string() : LocalApplicationData()),
+      Files(UserFolder),
+      Copy(Base, Files, UserFolder.empty() ? std::string() : UserFolder + "\\VirtualStore", use == Use::Write) {
     const DWORD ms = use == Use::Read ? kReaderWaitMs : kWriterWaitMs;
     const DWORD start = GetTickCount();
     // A lock that cannot be opened is held by somebody all the same: it is

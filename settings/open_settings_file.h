@@ -2,6 +2,12 @@
 // one routine with the program's lock held, through the platform's profile
 // service and the per-user copy for users who may not write the Windows
 // directory. The program reaches the file in no other way.
+//
+// The per-user copy lies in the user's own folder, where any program of the
+// user may put anything. A process with more than a standard user's rights
+// (elevated, or of high or system integrity) therefore never reads or writes
+// it: it uses the file in the Windows directory alone, as Windows' own rule
+// for such programs is.
 #pragma once
 #include <string>
 
@@ -42,6 +48,7 @@ private:
     std::string FilePath;
     void* Mutex = nullptr;
     bool Owned = false;
+    std::string UserFolder;  // the local application data folder; empty for an elevated process
     Win32Profile Base;
     PlatformFileOps Files;
     UserCopyProfile Copy;

@@ -19,11 +19,11 @@ WriteResult Win32Profile::Write(const std::string& path, const std::string& sect
     return GetLastError() == ERROR_ACCESS_DENIED ? WriteResult::Denied : WriteResult::Failed;
 }
 
-std::string UserStoreRoot() {
+std::string LocalApplicationData() {
     char folder[MAX_PATH] = {};
     if (SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK || !folder[0])
         return std::string();
-    return std::string(folder) + "\\VirtualStore";
+    return folder;
 }
 
 }  // namespace vireska

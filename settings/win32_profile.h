@@ -14,8 +14,8 @@ public:
                       const std::string& value) override;
 };
 
-// The per-user store of the current user: %LOCALAPPDATA%\VirtualStore, or
-// empty when the platform names no local application data folder.
-std::string UserStoreRoot();
+// The current user's local application data folder, which holds the
+// per-user store (VirtualStore); empty when the platform names none.
+std::string LocalApplicationData();
 
 }  // namespace vireska

@@ -1559,19 +1559,31 @@ TEST_F(DialogTest, ADialogMovedToAMonitorOfAnotherScaleLooksAsItDoesThere) {
     EXPECT_TRUE(m.After.Pixels == m.Before.Pixels) << "moved back, the dialog is as it was";
 }
 
-TEST_F(DialogTest, AnExistingUserCopyIsReadAndWrittenInsteadOfTheFile) {
-    const std::string file = SavedFile("msDelay=5\r\n");
-    WriteSettingsFile(file);
-    WriteUserCopy(SavedFile(SettingsText(5, 0, 0, 200, 9).substr(sizeof "[Vireska Settings]\r\n" - 1)));
-    SaverProcess dialog("");
-    HWND d = Open(dialog);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(Text(Spin(d, 3)), "9") << "the user copy is read";
-    SetText(Spin(d, 2), "300");
-    Press(d, IDOK);
-    EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
-    EXPECT_EQ(SettingsValueIn(ReadUserCopy(), "LinZahl"), std::optional<std::string>("300"));
-    EXPECT_EQ(ReadSettingsFile(), file) << "the file in the Windows directory stays as it was";
+// A standard user's dialog reads and writes an existing user copy instead
+// of the file; an elevated one never touches the copy, which lies in the
+// user's own folder.
+TEST_F(DialogTest, AnExistingUserCopyIsReadAndWrittenInsteadOfTheFileButNotWhenElevated) {
+    for (bool elevated : {false, true}) {
+        const char* name = elevated ? "elevated" : "a standard user's";
+        const std::string file = SavedFile("msDelay=5\r\n");
+        const std::string copy = SavedFile(SettingsText(5, 0, 0, 200, 9).substr(sizeof "[Vireska Settings]\r\n" - 1));
+        WriteSettingsFile(file);
+        WriteUserCopy(copy);
+        std::optional<ElevatedStarts> asAdministrator;
+        if (elevated) asAdministrator.emplace();
+        SaverProcess dialog("");
+        asAdministrator.reset();
+        HWND d = Open(dialog);
+        ASSERT_NE(d, nullptr) << name;
+        EXPECT_EQ(Text(Spin(d, 3)), elevated ? "7" : "9") << name << ": the file read";
+        SetText(Spin(d, 2), "300");
+        Press(d, IDOK);
+        EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0)) << name;
+        const std::string written = elevated ? ReadSettingsFile() : ReadUserCopy();
+        EXPECT_EQ(SettingsValueIn(written, "LinZahl"), std::optional<std::string>("300")) << name;
+        EXPECT_EQ(elevated ? ReadUserCopy() : ReadSettingsFile(), elevated ? copy : file)
+            << name << ": the other file stays as it was";
+    }
 }
 
 // Run by protected_settings.sh with the settings file in the Windows

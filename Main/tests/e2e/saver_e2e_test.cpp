@@ -1347,6 +1347,72 @@ TEST_F(SaverTest, WindowsDirectoryRefusesSoTheResumePositionGoesToTheUserCopy) {
     EXPECT_EQ(copy, expected);
 }
 
+// The user's copy lies in the user's own folder. An elevated saver neither
+// reads nor writes it: it resumes from and stores its position in the
+// Windows directory's file alone.
+TEST_F(SaverTest, AnElevatedSaverNeitherReadsNorWritesTheUserCopy) {
+    const std::string copy = SettingsText(5, 1, 123400);
+    WriteUserCopy(copy);
+    WriteSettingsFile(SettingsText(5, 1, 5000));
+    {
+        ElevatedStarts elevated;
+        SaverProcess saver("/s");
+        HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(WaitForDrawing(100, 15000));
+        ASSERT_TRUE(WaitForForeground(w, 10000));
+        PressKeys({'A'});
+        EXPECT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0));
+    }
+    const auto stored = SettingsValueIn(ReadSettingsFile(), "continueat");
+    ASSERT_TRUE(stored) << "the position is stored in the Windows directory's file";
+    EXPECT_GT(std::stol(*stored), 5000);
+    EXPECT_LT(std::stol(*stored), 123400) << "it resumed from the Windows directory's file";
+    EXPECT_EQ(ReadUserCopy(), copy);
+}
+
+// Whatever a program of the user puts at the copy's place that is no plain
+// file with one name (here a second name of a batch file, before the start
+// or in place of the copy after the saver read it), the saver never writes
+// through it: the batch file stays as it was.
+TEST_F(SaverTest, AUserCopyThatIsASecondNameOfAnotherFileIsNeverWritten) {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    const std::string victim = std::string(temp) + "vireska-victim.bat", text = "@echo off\r\n";
+    const std::string copy = UserCopyFilePath();
+    for (bool afterTheRead : {false, true}) {
+        const char* name = afterTheRead ? "swapped after the saver read the copy" : "before the start";
+        WriteFileBytes(victim, text);
+        WriteUserCopy(SettingsText(5, 1, 123400));
+        if (!afterTheRead) {
+            DeleteFileA(copy.c_str());
+            ASSERT_TRUE(CreateHardLinkA(copy.c_str(), victim.c_str(), nullptr)) << GetLastError();
+        }
+        WriteSettingsFile(SettingsText(5, 1, 5000));
+        SaverProcess saver("/s");
+        HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
+        ASSERT_NE(w, nullptr) << name;
+        ASSERT_TRUE(WaitForDrawing(100, 15000)) << name;
+        if (afterTheRead) {
+            ASSERT_TRUE(MoveFileExA(copy.c_str(), (copy + ".old").c_str(), MOVEFILE_REPLACE_EXISTING)) << GetLastError();
+            ASSERT_TRUE(CreateHardLinkA(copy.c_str(), victim.c_str(), nullptr)) << GetLastError();
+        }
+        ASSERT_TRUE(WaitForForeground(w, 10000)) << name;
+        PressKeys({'A'});
+        EXPECT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0)) << name;
+        EXPECT_EQ(ReadFileBytes(victim), text) << name;
+        // It counts as no copy: the Windows directory's file takes the
+        // position (Wine's user may write it), from where the saver started.
+        const auto stored = SettingsValueIn(ReadSettingsFile(), "continueat");
+        ASSERT_TRUE(stored) << name;
+        EXPECT_GT(std::stol(*stored), afterTheRead ? 123400 : 5000) << name;
+        EXPECT_LT(std::stol(*stored), afterTheRead ? 3000000 : 123400) << name;
+        DeleteFileA((copy + ".old").c_str());
+        DeleteFileA(copy.c_str());
+    }
+    DeleteFileA(victim.c_str());
+}
+
 // The Windows 95 family's password check, with a test PASSWORD.CPL.
 class PasswordTest : public SaverTest {
 protected:

@@ -49,6 +49,21 @@ private:
 
 // A file's bytes; empty when it does not exist.
 std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// While it lives, the processes this test starts read their token as Wine
+// gives it, an administrator's full one (the tests' Wine runner has every
+// token read as a standard user's, as users run the program).
+class ElevatedStarts {
+public:
+    ElevatedStarts();
+    ~ElevatedStarts();
+    ElevatedStarts(const ElevatedStarts&) = delete;
+    ElevatedStarts& operator=(const ElevatedStarts&) = delete;
+
+private:
+    std::string Before;
+};
 
 // How a process is made: CreateProcess's `Flags` (with CREATE_SUSPENDED
 // it runs once Resume is called), and the security of its process object
