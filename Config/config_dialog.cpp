@@ -216,13 +216,13 @@ void PickPreset(Dialog& d) {
     if (pick->Error) ShowError(d, *pick->Error);
 }
 
-void OpenLink(Dialog& d, const char* key, const std::string& target) {
-    const LinkCommand link = BuildLinkCommand(key, target);
-    if (link.Error) {
-        ShowError(d, *link.Error);
-        return;
-    }
-    WinExec(link.CommandLine.c_str(), SW_SHOW);
+void OpenAddress(const Dialog& d, const std::string& address) {
+    if (!OpenLink(d.Hwnd, address))
+        MessageBoxA(d.Hwnd,
+                    ("Vireska runs with administrator rights and cannot open this link as you. Open it yourself: " +
+                     address)
+                        .c_str(),
+                    ApplicationTitle(d.ProgramFile).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 std::string SelectedText(const Dialog& d, int id) {
@@ -317,8 +317,8 @@ void OnCommand(Dialog& d, int id, int code) {
     case IDC_BTNSAVE: OnSavePreset(d); break;
     case IDC_BTNDELETE: ChangePresets(d, [&](Profile& p, const std::string& path) { return d.Presets.Delete(p, path); }); break;
     case IDC_BTNRESTORE: OnRestorePresets(d); break;
-    case IDC_BTNEMAIL: OpenLink(d, "mailto\\shell\\open\\command", "mailto:" + SelectedText(d, IDC_COMBOBOX2)); break;
-    case IDC_BUTTON3: OpenLink(d, "HtmlDefBrowser\\shell\\open\\command", SelectedText(d, IDC_COMBOBOX3)); break;
+    case IDC_BTNEMAIL: OpenAddress(d, "mailto:" + SelectedText(d, IDC_COMBOBOX2)); break;
+    case IDC_BUTTON3: OpenAddress(d, SelectedText(d, IDC_COMBOBOX3)); break;
     case IDC_BTNCHOOSE:
         if (const std::string error = d.Status.Choose(); !error.empty()) ShowError(d, error);
         break;

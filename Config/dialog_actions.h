@@ -3,7 +3,6 @@
 #pragma once
 #include <windows.h>
 
-#include <optional>
 #include <string>
 
 namespace vireska {
@@ -21,15 +20,11 @@ void TerminateWallpaper();
 // way it is forgotten.
 void StartRememberedWallpaper(const std::string& programFile);
 
-// The command stored for `key` under HKEY_CLASSES_ROOT with its first "%1"
-// removed and `target` appended; an error message when the stored value is
-// not text.
-struct LinkCommand {
-    std::string CommandLine;
-    std::optional<std::string> Error;
-};
-LinkCommand BuildLinkCommand(const char* key, const std::string& target);
-// "%1" removed once, the target appended directly.
-std::string JoinLinkCommand(const std::string& stored, const std::string& target);
+// Opens a link ("mailto:..." or "https://...") the way every program does:
+// with the program the user chose for such addresses (ShellExecuteEx). A
+// dialog with more than a standard user's rights hands the address to the
+// signed-in user's desktop shell instead, which opens it as that user;
+// false where that cannot be done (nothing has been opened then).
+bool OpenLink(HWND owner, const std::string& address);
 
 }  // namespace vireska

@@ -652,24 +652,6 @@ TEST_F(DialogTest, AnOlderExecutableCopyIsStartedAndNeverReplaced) {
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0)) << "on Desktop closes the dialog";
 }
 
-TEST_F(DialogTest, AMailCommandOfTheWrongTypeGivesTheRegistryErrorAndStartsNothing) {
-    HKEY k;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "mailto\\shell\\open\\command", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
-    const DWORD number = 7;
-    RegSetValueExA(k, nullptr, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
-    RegCloseKey(k);
-    SaverProcess dialog("");
-    HWND d = Open(dialog);
-    ASSERT_NE(d, nullptr);
-    HWND box = PressForBox(d, IDC_BTNEMAIL, "Vireska");
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(Text(GetDlgItem(box, 0xFFFF)), "Ung\xfcltiger Datentyp f\xfcr ''.");
-    EXPECT_TRUE(CloseBox(box, "Vireska"));
-    Press(d, IDCANCEL);
-    EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
-    RegDeleteKeyA(HKEY_CLASSES_ROOT, "mailto\\shell\\open\\command");
-}
-
 // Where the upper (+1) or lower (-1) arrow of field k is, in the arrows' client area.
 LPARAM ArrowAt(HWND arrows, int direction) {
     RECT rc;
@@ -1629,42 +1611,51 @@ TEST_F(DialogTest, WindowsDirectoryAndUserCopyBothRefuseSoTheWriteErrorShows) {
     EXPECT_EQ(ReadSettingsFile(), before);
 }
 
-// The registered mail and browser commands, with a recorder program in them.
-TEST_F(DialogTest, MailAndWebLinksStartTheRegisteredCommandWithTheAddress) {
+// The links open the way every program opens one: with the program the
+// system has for such addresses (here a recorder registered for "mailto"
+// and "https"), started by the dialog itself where it runs as a standard
+// user, and by the desktop's shell, as the signed-in user, where it runs
+// elevated.
+TEST_F(DialogTest, MailAndWebLinksOpenTheAddressWithTheProgramTheSystemHasForIt) {
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
     const std::string record = std::string(temp) + "vireska-link.txt";
-    struct Case { const char* key; std::string stored; int button; int choose; std::string wantTail; } cases[] = {
-        {"mailto\\shell\\open\\command", RecorderCommand(record) + " %1", IDC_BTNEMAIL, 0, " mailto:vireska@example.org"},
-        {"mailto\\shell\\open\\command", RecorderCommand(record) + " \"%1\"", IDC_BTNEMAIL, 2, " \"\"mailto:support@example.org"},
-        {"mailto\\shell\\open\\command", RecorderCommand(record) + " x", IDC_BTNEMAIL, 0, " xmailto:vireska@example.org"},
-        {"HtmlDefBrowser\\shell\\open\\command", RecorderCommand(record) + " %1", IDC_BUTTON3, 0, " https://www.example.org/vireska/"},
+    struct Case { const char* key; int button; int choose; const char* address; } cases[] = {
+        {"mailto\\shell\\open\\command", IDC_BTNEMAIL, 0, "mailto:vireska@example.org"},
+        {"mailto\\shell\\open\\command", IDC_BTNEMAIL, 2, "mailto:support@example.org"},
+        {"https\\shell\\open\\command", IDC_BUTTON3, 0, "https://www.example.org/vireska/"},
     };
-    for (const auto& c : cases) {
-        HKEY k;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, c.key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
-        RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(c.stored.c_str()), static_cast<DWORD>(c.stored.size() + 1));
-        RegCloseKey(k);
-        DeleteFileA(record.c_str());
-        SaverProcess dialog("");
-        HWND d = Open(dialog);
-        ASSERT_NE(d, nullptr);
-        SendMessageA(GetDlgItem(d, IDC_COMBOBOX2), CB_SETCURSEL, c.choose, 0);
-        Press(d, c.button);
-        std::string got;
-        for (int i = 0; i < 100 && got.empty(); ++i) {
-            PumpFor(50);
-            if (FILE* f = std::fopen(record.c_str(), "rb")) {
-                char buf[512] = {};
-                got.assign(buf, std::fread(buf, 1, sizeof buf - 1, f));
-                std::fclose(f);
-            }
+    for (bool elevated : {false, true}) {
+        for (const auto& c : cases) {
+            const std::string name = std::string(c.address) + (elevated ? ", elevated" : "");
+            HKEY k;
+            ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, c.key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
+            const std::string command = RecorderCommand(record) + " \"%1\"";
+            RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()), static_cast<DWORD>(command.size() + 1));
+            RegCloseKey(k);
+            DeleteFileA(record.c_str());
+            std::optional<ElevatedStarts> asAdministrator;
+            if (elevated) asAdministrator.emplace();
+            SaverProcess dialog("");
+            asAdministrator.reset();
+            HWND d = Open(dialog);
+            ASSERT_NE(d, nullptr) << name;
+            SendMessageA(GetDlgItem(d, IDC_COMBOBOX2), CB_SETCURSEL, c.choose, 0);
+            Press(d, c.button);
+            std::string got;
+            WaitUntil([&] { return (got = ReadFileBytes(record)).find("\nparent=") != std::string::npos; }, 15000);
+            const size_t end = got.find("\nparent=");
+            ASSERT_NE(end, std::string::npos) << name << ": the program for the address was started";
+            EXPECT_NE(got.find(std::string("\nlast=") + c.address + "\n"), std::string::npos) << name << ": " << got;
+            const DWORD parent = static_cast<DWORD>(std::stoul(got.substr(end + 8)));
+            if (elevated)
+                EXPECT_NE(parent, dialog.Id()) << name << ": the dialog started nothing itself";
+            else
+                EXPECT_EQ(parent, dialog.Id()) << name;
+            Press(d, IDCANCEL);
+            EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0)) << name;
+            RegDeleteKeyA(HKEY_CLASSES_ROOT, c.key);
         }
-        ASSERT_GE(got.size(), c.wantTail.size()) << c.stored;
-        EXPECT_EQ(got.substr(got.size() - c.wantTail.size()), c.wantTail) << c.stored;
-        Press(d, IDCANCEL);
-        EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
-        RegDeleteKeyA(HKEY_CLASSES_ROOT, c.key);
     }
 }
 

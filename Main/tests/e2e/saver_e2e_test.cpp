@@ -4,6 +4,7 @@
 // only from a host window of the test's own process (WallpaperPictureTest).
 // Usage: saver_e2e_tests VIRESKA.SCR VIRESKA-RENDER.EXE PASSWORD.CPL RECORD-START.EXE [gtest flags]
 #include <windows.h>
+#include <tlhelp32.h>
 #include <sddl.h>
 
 #include <gtest/gtest.h>
@@ -1517,7 +1518,9 @@ TEST_F(PasswordTest, NoPasswordInUseOrTheNtFamilyNeverAsk) {
 
 std::string RecordStartProgram;
 
-// This program itself, started as "--record FILE": it writes its command line to FILE.
+// This program itself, started as "--record FILE": it writes its command
+// line to FILE, then "last=" and its last word, then "parent=" and the ID of
+// the process that started it.
 std::string RecorderCommand(const std::string& outFile) {
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, sizeof self);
@@ -1542,8 +1545,17 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::string(argv[1]) == "--parent-window") return HoldParentWindow(argv[2]);
     if (const std::optional<int> covered = vireska::e2e::RunAsCover(argc, argv)) return *covered;
     if (argc >= 3 && std::string(argv[1]) == "--record") {
+        // The command line, its last word, and the process that started this one.
+        DWORD parent = 0;
+        const HANDLE all = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Process32First(all, &entry); more; more = Process32Next(all, &entry))
+            if (entry.th32ProcessID == GetCurrentProcessId()) parent = entry.th32ParentProcessID;
+        CloseHandle(all);
         if (FILE* f = std::fopen(argv[2], "wb")) {
-            std::fputs(GetCommandLineA(), f);
+            std::fprintf(f, "%s\nlast=%s\nparent=%lu\n", GetCommandLineA(), argv[argc - 1],
+                         static_cast<unsigned long>(parent));
             std::fclose(f);
         }
         return 0;
