@@ -27,13 +27,21 @@ void StartExecutableCopy(const std::string& programFile, const char* argument) {
 
 // A wallpaper that does not answer (hung, or its process stopped) is given up
 // on, so that the dialog stays usable.
-void TerminateWallpaper() { ClosePrograms(FindWallpaperHosts()); }
+void TerminateWallpaper() {
+    const OwnProgramFiles own;
+    ProgramWindows hosts = FindWallpaperHosts(own.Files());
+    ClosePrograms(hosts);
+    Forget(hosts);
+}
 
 void StartRememberedWallpaper(const std::string& programFile) {
     DWORD session = 0;
     if (!RememberedWallpaper(HKEY_CURRENT_USER, session)) return;
     ForgetWallpaper(HKEY_CURRENT_USER);
-    if (FindWallpaperHosts().Count == 0) StartExecutableCopy(programFile, "-r");
+    const OwnProgramFiles own;
+    ProgramWindows hosts = FindWallpaperHosts(own.Files());
+    if (hosts.Count == 0) StartExecutableCopy(programFile, "-r");
+    Forget(hosts);
 }
 
 namespace {

@@ -12,8 +12,8 @@ std::string ExecutableCopyPath(const std::string& programFile);
 // Copies the program to its executable copy unless that exists, then starts
 // the copy with `argument`.
 void StartExecutableCopy(const std::string& programFile, const char* argument);
-// Sends WM_CLOSE to every wallpaper host window in the desktop: behind the
-// icons or in the icon list.
+// Sends WM_CLOSE to every wallpaper host window of the program in the
+// desktop: behind the icons or in the icon list.
 void TerminateWallpaper();
 // A wallpaper that an update of the program ended and could not start again
 // (see wallpaper_restart.h) starts again, unless one runs already; either

@@ -3,6 +3,7 @@
 // any kind does anything; the process always ends with exit code 0.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "application_window.h"
@@ -17,7 +18,7 @@
 #include "saver_window.h"
 #include "settings_file.h"
 #include "wallpaper.h"
-#include "window_names.h"
+#include "wallpaper_hosts.h"
 
 namespace vireska {
 
@@ -41,31 +42,62 @@ void RunMessageLoop() {
     }
 }
 
-// Only one full-screen saver: the mutex covers the look-up and the creation of
-// the window, so a second start that got past the title check finds it.
-void RunFullScreen(HWND appWindow, HWND callerWindow, const std::vector<PatternSettings>& looks,
-                   PresetRotation& rotation) {
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, kInstanceMutex);
-    const DWORD wait = mutex ? WaitForSingleObject(mutex, 10000) : WAIT_FAILED;
-    auto release = [&] {
-        if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) ReleaseMutex(mutex);
-        if (mutex) CloseHandle(mutex);
-    };
-    if (wait == WAIT_TIMEOUT) {
-        release();
-        return;
+// A full-screen saver window of this program, if one runs.
+HWND RunningSaver(const ProgramFiles& own) {
+    ProgramWindows savers = FindSaverWindows(own);
+    HWND saver = savers.Count ? savers.Windows[0] : nullptr;
+    Forget(savers);
+    return saver;
+}
+
+// How long a holder of the instance lock is waited for, and how often a
+// saver window of the program is looked for meanwhile. A saver holds the
+// lock only while it makes its window, far less than this.
+constexpr DWORD kInstanceWaitMs = 2000;
+constexpr DWORD kInstanceLookMs = 50;
+
+// The instance lock, released and closed when it goes.
+struct InstanceLock {
+    HANDLE Mutex = CreateMutexA(nullptr, FALSE, kInstanceMutex);
+    bool Owned = false;
+    ~InstanceLock() {
+        if (Owned) ReleaseMutex(Mutex);
+        if (Mutex) CloseHandle(Mutex);
     }
-    if (HWND other = FindWindowA(kSaverClass, kSaverTitle)) {
+};
+
+// Waits for the lock until a saver window of the program shows, which it
+// gives. Its name is open to every program, so a holder that is no saver of
+// this program keeps no saver away: one that holds it while no other process
+// of the program runs, or for longer than a saver takes to make its window,
+// is passed by.
+HWND TakeTurn(InstanceLock& lock, const ProgramFiles& own) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD wait = lock.Mutex ? WaitForSingleObject(lock.Mutex, kInstanceLookMs) : WAIT_FAILED;
+        lock.Owned = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+        if (wait != WAIT_TIMEOUT) break;
+        if (HWND saver = RunningSaver(own)) return saver;
+        if (GetTickCount() - start >= kInstanceWaitMs || !AnotherProcessRunsFrom(own)) break;
+    }
+    return RunningSaver(own);
+}
+
+// Only one full-screen saver: the lock covers the look-up and the creation of
+// the window, so a second start that got past the first look finds it.
+void RunFullScreen(HWND appWindow, HWND callerWindow, const std::vector<PatternSettings>& looks,
+                   PresetRotation& rotation, const ProgramFiles& own) {
+    std::optional<InstanceLock> lock(std::in_place);
+    if (HWND other = TakeTurn(*lock, own)) {
         if (HWND otherApp = GetWindow(other, GW_OWNER)) {
             SetForegroundWindow(otherApp);
-            release();
             return;
         }
     }
     FullScreenSaver fullScreen(
         looks, [&rotation](const std::vector<int32_t>& steps) { rotation.StorePositions(steps, true); }, &rotation);
     HWND saver = fullScreen.Create(appWindow);
-    release();
+    lock.reset();
     if (!saver) return;
     rotation.Keep();
     SetMainForm(appWindow, saver);
@@ -95,12 +127,14 @@ int Run() {
     ThePatternLooks = rotation.Looks(TimeOfDayMs());
     const std::vector<PatternSettings>& looks = ThePatternLooks;
 
-    if (FindWindowA(nullptr, kSaverTitle)) return 0;
+    // While a full-screen saver of this program runs, no start does anything.
+    const OwnProgramFiles own;
+    if (RunningSaver(own.Files())) return 0;
     HWND appWindow = CreateApplicationWindow(ApplicationTitle(programFile));
 
     switch (role.Mode) {
     case RunMode::FullScreen:
-        RunFullScreen(appWindow, callerWindow, looks, rotation);
+        RunFullScreen(appWindow, callerWindow, looks, rotation, own.Files());
         break;
     case RunMode::Hosted:
         // The shell is asked for its place behind the icons only now that this start draws.

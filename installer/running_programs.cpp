@@ -13,6 +13,9 @@ namespace vireska {
 
 namespace {
 
+// What ending a found process takes: waiting for it, and ending it at once.
+constexpr DWORD kEndAccess = SYNCHRONIZE | PROCESS_TERMINATE;
+
 // How long running programs are given to end, and a process to go once ended.
 constexpr DWORD kEndMs = 10000;
 constexpr DWORD kGoneMs = 5000;
@@ -53,9 +56,20 @@ struct FoundList {
     }
     void Add(DWORD id, bool wallpaper, EndBy by) {
         if (!id || Has(id) || Count == kMost) return;
-        HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id);
+        HANDLE process = OpenProcess(kEndAccess, FALSE, id);
         if (!process) process = OpenProcess(SYNCHRONIZE, FALSE, id);
         if (process) Items[Count++] = Found{id, process, wallpaper, by};
+    }
+    // The processes of windows found, each opened before its window was trusted.
+    void Add(const ProgramWindows& windows, bool wallpapers) {
+        for (int i = 0; i < windows.Count; ++i) {
+            HANDLE process = nullptr;
+            if (Has(windows.Ids[i]) || Count == kMost ||
+                !DuplicateHandle(GetCurrentProcess(), windows.Processes[i], GetCurrentProcess(), &process, 0, FALSE,
+                                 DUPLICATE_SAME_ACCESS))
+                continue;
+            Items[Count++] = Found{windows.Ids[i], process, wallpapers, EndBy::Window};
+        }
     }
 };
 
@@ -191,9 +205,12 @@ bool Running(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_TI
 EndedPrograms EndRunningPrograms(const Places& places, bool rememberWallpapers, Problems& notEnded) {
     EnablePrivilege(L"SeDebugPrivilege");
     FoundList found;
-    const ProgramWindows hosts = FindWallpaperHosts(), savers = FindSaverWindows();
-    for (int i = 0; i < hosts.Count; ++i) found.Add(ProcessOf(hosts.Windows[i]), true, EndBy::Window);
-    for (int i = 0; i < savers.Count; ++i) found.Add(ProcessOf(savers.Windows[i]), false, EndBy::Window);
+    // Only the windows of the installed files' processes: any program may
+    // make a window of the program's class and title.
+    const ProgramFiles installed{{places.Saver, places.SaverCopy, nullptr}, 2};
+    ProgramWindows hosts = FindWallpaperHosts(installed, kEndAccess), savers = FindSaverWindows(installed, kEndAccess);
+    found.Add(hosts, true);
+    found.Add(savers, false);
     AddInstalledProcesses(places, found);
 
     // Remembered before anything ends.
@@ -204,6 +221,8 @@ EndedPrograms EndRunningPrograms(const Places& places, bool rememberWallpapers, 
 
     ClosePrograms(hosts);
     ClosePrograms(savers);
+    Forget(hosts);
+    Forget(savers);
     // A program in another session stores nothing when it ends, as when closed from outside.
     HANDLE waited[FoundList::kMost];
     DWORD waitedCount = 0;

@@ -1,6 +1,7 @@
 // The settings dialog end to end: the real program started without
 // arguments or with /c, driven through its controls as a user would.
 #include <windows.h>
+#include <tlhelp32.h>
 #include <commctrl.h>
 #include <oleacc.h>
 
@@ -312,6 +313,9 @@ TEST_F(DialogTest, TerminateClosesTheRunningWallpaperAndOtherwiseDoesNothing) {
         HWND host = desktop.WaitForWallpaper();
         ASSERT_NE(host, nullptr) << c.name;
         ASSERT_EQ(GetParent(host), desktop.WallpaperPlace()) << c.name;
+        // Another program's window of the host's class and title beside it is no wallpaper of the program.
+        UnregisterClassA(kHostClass, GetModuleHandleA(nullptr));
+        TestWindow stranger(kHostClass, kHostTitle, desktop.WallpaperPlace(), WS_CHILD, 10, 10);
         SaverProcess dialog("");
         HWND d = Open(dialog);
         ASSERT_NE(d, nullptr);
@@ -320,54 +324,52 @@ TEST_F(DialogTest, TerminateClosesTheRunningWallpaperAndOtherwiseDoesNothing) {
         EXPECT_TRUE(IsWindow(d)) << "the dialog stays open";
         Press(d, IDC_BUTTON2);  // no wallpaper: the icon list's only child stays
         for (HWND w : desktop.All()) EXPECT_TRUE(IsWindow(w)) << c.name << ": a window of the desktop was closed";
+        EXPECT_TRUE(IsWindow(stranger.Hwnd)) << c.name << ": another program's window was closed";
         EXPECT_TRUE(IsWindow(d));
         Press(d, IDCANCEL);
         EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
+        DestroyWindow(stranger.Hwnd);
+        UnregisterClassA(kHostClass, GetModuleHandleA(nullptr));
     }
 }
 
-// A wallpaper host window that stopped answering: a window of that class and
-// title in the desktop's icon list whose thread waits and takes no message.
+// A wallpaper of the program that stopped answering: its threads suspended,
+// so its host window takes no message.
 class HungWallpaper {
 public:
-    explicit HungWallpaper(HWND parent) : Parent(parent), Release(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
-        Thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
-        WaitUntil([&] { return Host != nullptr; }, 10000);
+    HungWallpaper(const TestDesktop& desktop) : Wallpaper("-r") {
+        Host = desktop.WaitForWallpaper();
+        ForEachThread([](HANDLE t) { SuspendThread(t); });
     }
     ~HungWallpaper() {
-        SetEvent(Release);
-        WaitUntil([&] { return WaitForSingleObject(Thread, 0) == WAIT_OBJECT_0; }, 10000);
-        CloseHandle(Thread);
-        CloseHandle(Release);
-        // The class goes with it: a host window of this process made later registers its own.
-        UnregisterClassA(kHostClass, GetModuleHandleA(nullptr));
+        ForEachThread([](HANDLE t) { ResumeThread(t); });
+        if (IsWindow(Host)) PostMessageA(Host, WM_CLOSE, 0, 0);
+        Wallpaper.WaitExit(15000);
     }
-    HWND Parent;
-    HANDLE Release;
-    HANDLE Thread = nullptr;
-    std::atomic<HWND> Host{nullptr};
+    HWND Host = nullptr;
 
 private:
-    static DWORD WINAPI Run(void* p) {
-        auto* self = static_cast<HungWallpaper*>(p);
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = kHostClass;
-        RegisterClassA(&wc);
-        HWND host = CreateWindowExA(WS_EX_NOPARENTNOTIFY, kHostClass, kHostTitle, WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0, 10, 10,
-                                    self->Parent, nullptr, wc.hInstance, nullptr);
-        self->Host = host;
-        WaitForSingleObject(self->Release, INFINITE);  // hung: no message is taken meanwhile
-        DestroyWindow(host);
-        return 0;
+    template <typename Do>
+    void ForEachThread(Do act) {
+        const HANDLE all = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+        THREADENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Thread32First(all, &entry); more; more = Thread32Next(all, &entry)) {
+            if (entry.th32OwnerProcessID != Wallpaper.Id()) continue;
+            if (const HANDLE t = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID)) {
+                act(t);
+                CloseHandle(t);
+            }
+        }
+        CloseHandle(all);
     }
+    SaverProcess Wallpaper;
 };
 
 TEST_F(DialogTest, TerminateGivesUpOnAHungWallpaperAndTheDialogStaysUsable) {
     TestDesktop desktop(DesktopShape::Older);
-    HungWallpaper hung(desktop.Icons);
-    ASSERT_NE(hung.Host.load(), nullptr);
+    HungWallpaper hung(desktop);
+    ASSERT_NE(hung.Host, nullptr);
     SaverProcess dialog("");
     HWND d = Open(dialog);
     ASSERT_NE(d, nullptr);
@@ -377,7 +379,7 @@ TEST_F(DialogTest, TerminateGivesUpOnAHungWallpaperAndTheDialogStaysUsable) {
     HWND box = PressForBox(d, IDC_HELPBTN, "Vireska Settings");
     EXPECT_NE(box, nullptr) << "the dialog hangs with the wallpaper";
     EXPECT_TRUE(CloseBox(box, "Vireska Settings"));
-    EXPECT_TRUE(IsWindow(hung.Host.load()));
+    EXPECT_TRUE(IsWindow(hung.Host));
     Press(d, IDCANCEL);
     EXPECT_EQ(dialog.WaitExit(10000), std::optional<DWORD>(0));
 }

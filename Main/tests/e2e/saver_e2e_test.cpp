@@ -77,6 +77,82 @@ TEST_F(SaverTest, AnyStartWhileASaverRunsEndsAtOnce) {
     EXPECT_EQ(FindWindowExA(parent.Hwnd, nullptr, kHostClass, kHostTitle), nullptr);
 }
 
+// The window of the saver that `process` shows, once it shows one.
+HWND SaverWindowOf(const SaverProcess& process) {
+    HWND found = nullptr;
+    WaitUntil([&] {
+        for (HWND w : TopLevelWindows(kSaverClass, kSaverTitle)) {
+            DWORD id = 0;
+            GetWindowThreadProcessId(w, &id);
+            if (id == process.Id() && IsWindowVisible(w)) found = w;
+        }
+        return found != nullptr;
+    }, 15000);
+    return found;
+}
+
+// Any program may make a window of the saver's title, even of its class: it
+// is no saver of this program, and keeps no start of the program away.
+TEST_F(SaverTest, AStrangersWindowWithTheSaversNamesKeepsNoStartAway) {
+    for (const char* cls : {"VireskaStranger", kSaverClass}) {
+        TestWindow stranger(cls, kSaverTitle, nullptr, WS_POPUP, 10, 10);
+        {
+            SaverProcess saver("/s");
+            HWND w = SaverWindowOf(saver);
+            ASSERT_NE(w, nullptr) << cls << ": the saver shows";
+            PostMessageA(w, WM_CLOSE, 0, 0);
+            EXPECT_EQ(saver.WaitExit(15000), std::optional<DWORD>(0)) << cls;
+        }
+        {
+            SaverProcess dialog("");
+            HWND d = WaitForWindow(nullptr, kDialogTitle, 15000);
+            ASSERT_NE(d, nullptr) << cls << ": the dialog shows";
+            PostMessageA(d, WM_CLOSE, 0, 0);
+            EXPECT_EQ(dialog.WaitExit(15000), std::optional<DWORD>(0)) << cls;
+        }
+        {
+            TestDesktop desktop;
+            SaverProcess wallpaper("-r");
+            HWND host = desktop.WaitForWallpaper();
+            ASSERT_NE(host, nullptr) << cls << ": the wallpaper shows";
+            PostMessageA(host, WM_CLOSE, 0, 0);
+            EXPECT_EQ(wallpaper.WaitExit(15000), std::optional<DWORD>(0)) << cls;
+        }
+        EXPECT_TRUE(IsWindow(stranger.Hwnd)) << cls << ": nothing closed the stranger's window";
+        DestroyWindow(stranger.Hwnd);
+        UnregisterClassA(cls, GetModuleHandleA(nullptr));
+    }
+}
+
+// The lock by which two starts at once leave one saver has a name that any
+// program may take: one that holds it and shows no saver keeps no saver
+// away, also while another program of the saver's runs.
+TEST_F(SaverTest, AnInstanceLockThatAnotherProgramHoldsKeepsNoSaverAway) {
+    HANDLE held = CreateMutexA(nullptr, TRUE, "SingleInstanceVireskascrMutex");
+    ASSERT_NE(held, nullptr);
+    for (bool wallpaperRuns : {false, true}) {
+        const char* name = wallpaperRuns ? "beside a wallpaper" : "alone";
+        std::optional<TestDesktop> desktop;
+        std::optional<SaverProcess> wallpaper;
+        if (wallpaperRuns) {
+            desktop.emplace();
+            wallpaper.emplace("-r");
+            ASSERT_NE(desktop->WaitForWallpaper(), nullptr) << name;
+        }
+        SaverProcess saver("/s");
+        HWND w = SaverWindowOf(saver);
+        ASSERT_NE(w, nullptr) << name << ": the saver shows";
+        PostMessageA(w, WM_CLOSE, 0, 0);
+        EXPECT_EQ(saver.WaitExit(15000), std::optional<DWORD>(0)) << name;
+        if (wallpaper) {
+            PostMessageA(desktop->WaitForWallpaper(0), WM_CLOSE, 0, 0);
+            EXPECT_EQ(wallpaper->WaitExit(15000), std::optional<DWORD>(0)) << name;
+        }
+    }
+    ReleaseMutex(held);
+    CloseHandle(held);
+}
+
 // Two starts at once leave one saver window; the later process may bring the
 // earlier one's application window to the foreground, and the saver that is
 // left must still take a real key press (the keyboard goes where the focus is).
