@@ -27,23 +27,28 @@ cmp -s "$dir/installer.exe" "$build/installer/installer.exe" || fail "installer.
 # install it and compare it with the built one) and as built.
 cp "$build/Main/vireska.scr" "$dir/vireska.scr"
 
-# Sizes: the saver at most 450 KB (400 KB until a different preset on each
+# Sizes: the saver at most 500 KB (400 KB until a different preset on each
 # monitor, with a drawing thread for each, brought the 32-bit build just past
-# it; the runtime's wide strings alone would add 36 KB more); the installer, which only calls the
-# platform, at most 32 KB besides the saver it carries. (It was 16 KB while
-# the installer only copied; removing, the Apps & Features entry, ending and
-# restarting the running programs and the reports of failures made it about
-# 17 KB; the check of its own file, the replacement of all files or none and
-# the programs of other sessions about 26 KB. A runtime linked in by mistake
-# would add far more than what is left.)
+# it; 450 KB until the user's copy of the settings file came to be read and
+# written through the handle it was checked by, with the program's own rules
+# of the profile service, about 45 KB; the runtime's wide strings alone
+# would add 36 KB more); the installer, which only calls the platform, at
+# most 40 KB besides the saver it carries. (It was 16 KB while the installer
+# only copied; removing, the Apps & Features entry, ending and restarting the
+# running programs and the reports of failures made it about 17 KB; the
+# check of its own file, the replacement of all files or none and the
+# programs of other sessions about 26 KB; telling the program's windows from
+# others' by their process's file, the choice of a user's token and the
+# registry's texts of any length just over 32 KB. A runtime linked in by
+# mistake would add far more than what is left.)
 saver_size=$(stat -c %s "$dir/vireska.scr")
 while read -r file limit; do
     size=$(stat -c %s "$dir/$file")
     [ "$size" -le "$limit" ] || fail "$file is $size bytes, more than $limit"
     echo "$file: $size bytes"
 done <<SIZES
-vireska.scr 460800
-installer.exe $((saver_size + 32768))
+vireska.scr 512000
+installer.exe $((saver_size + 40960))
 SIZES
 
 # Imports: system libraries only, and of those only what each program calls.

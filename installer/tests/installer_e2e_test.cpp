@@ -490,10 +490,11 @@ TEST_F(InstallerTest, AnInstallerReplacedBeforeItReadItselfInstallsNothing) {
     }
 }
 
-// This test program, started as "--slow-wallpaper", stands for a running
-// wallpaper that takes its time to end: a top-level "WorkerW" holding a
-// window of the wallpaper's class and title. Asked to close, it sets the
-// event kAskedToClose and ends once the test sets kMayEnd.
+// This test program, started as "--slow-wallpaper" from the installed
+// vireska.exe's place, stands for a running wallpaper that takes its time to
+// end: a top-level "WorkerW" holding a window of the wallpaper's class and
+// title. Asked to close, it sets the event kAskedToClose and ends once the
+// test sets kMayEnd.
 constexpr char kAskedToClose[] = "VireskaTestAskedToClose", kMayEnd[] = "VireskaTestMayEnd";
 
 // While a silent installer waits for running programs to end, its folder is
@@ -503,7 +504,10 @@ TEST_F(InstallerTest, WhatLiesInItsFolderWhileASilentInstallerWaitsIsNeverInstal
     const HANDLE mayEnd = CreateEventA(nullptr, TRUE, FALSE, kMayEnd);
     char self[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, self, sizeof self);
-    SaverProcess wallpaper("--slow-wallpaper", self);
+    // It runs from the installed file's place, as a wallpaper does: the
+    // installer ends no other program's window.
+    ASSERT_TRUE(CopyFileA(self, SystemFile("vireska.exe").c_str(), FALSE));
+    SaverProcess wallpaper("--slow-wallpaper", SystemFile("vireska.exe"));
     ASSERT_NE(WaitForWindow("WorkerW", "slow", 15000), nullptr) << "the wallpaper runs";
     SaverProcess installer("/S", InstallerFile());
     ASSERT_EQ(WaitForSingleObject(asked, 15000), WAIT_OBJECT_0) << "the installer asks the wallpaper to close";
