@@ -21,8 +21,10 @@ RegistryText ReadRegistryText(HKEY key, const wchar_t* name, wchar_t* text, DWOR
     if ((error == ERROR_SUCCESS || error == ERROR_MORE_DATA) && type != REG_SZ && type != REG_EXPAND_SZ)
         return Empty(text, capacity, RegistryText::NotText);
     if (error == ERROR_MORE_DATA) return Empty(text, capacity, RegistryText::TooLong);
-    if (error != ERROR_SUCCESS || bytes > capacity * sizeof(wchar_t))
+    if (error != ERROR_SUCCESS || bytes > capacity * sizeof(wchar_t)) {
+        SetLastError(error != ERROR_SUCCESS ? static_cast<DWORD>(error) : ERROR_INVALID_DATA);
         return Empty(text, capacity, RegistryText::Unreadable);
+    }
     const DWORD stored = bytes / sizeof(wchar_t);
     DWORD length = 0;
     while (length < stored && text[length] != L'\0') ++length;

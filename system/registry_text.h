@@ -9,11 +9,11 @@
 namespace vireska {
 
 enum class RegistryText {
-    Read,      // the text is in the buffer
-    Missing,   // there is no such value
-    NotText,   // the value is not REG_SZ or REG_EXPAND_SZ
-    TooLong,   // its text and a closing NUL do not fit into the buffer
-    Unreadable,  // the system did not give it (no right to read it, for one)
+    Read,        // the text is in the buffer
+    Missing,     // there is no such value
+    NotText,     // the value is not REG_SZ or REG_EXPAND_SZ
+    TooLong,     // the value and a closing NUL do not fit into the buffer
+    Unreadable,  // the system did not give it; GetLastError() says why
 };
 
 // Reads the value `name` of `key` (REG_SZ, or REG_EXPAND_SZ as stored, its

@@ -7,11 +7,14 @@
 
 namespace vireska {
 
+// Characters of the longest path Windows takes, and its NUL: a longer choice
+// names no file.
+inline constexpr unsigned kChoiceCapacity = 32768;
+
 template <typename Char>
 struct ChosenName {
     const Char* Begin;
     const Char* End;
-    bool Empty() const { return Begin == End; }
 };
 
 // The file name in the choice [begin, end): what follows its last "\", "/"
