@@ -1,5 +1,6 @@
 #include "entry.h"
 
+#include "registry_text.h"
 #include "vireska_version.h"
 
 namespace vireska {
@@ -67,11 +68,11 @@ wchar_t* Unlist() {
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kEntryKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_64KEY, &key) !=
         ERROR_SUCCESS)
         return nullptr;
-    DWORD type = 0, size = 0;
-    wchar_t* name = nullptr;
-    if (RegQueryValueExW(key, kName.Name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ &&
-        (name = NewText(size / sizeof(wchar_t) + 1)) != nullptr &&
-        RegQueryValueExW(key, kName.Name, nullptr, &type, reinterpret_cast<BYTE*>(name), &size) == ERROR_SUCCESS &&
+    // Far more than any name of a release's entry; one that does not fit is
+    // not ours to take away and give back.
+    constexpr DWORD kNameCapacity = 256;
+    wchar_t* name = NewText(kNameCapacity);
+    if (name && ReadRegistryText(key, kName.Name, name, kNameCapacity) == RegistryText::Read &&
         RegDeleteValueW(key, kName.Name) == ERROR_SUCCESS)
         RegFlushKey(key);
     else

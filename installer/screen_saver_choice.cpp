@@ -1,6 +1,8 @@
 #include "screen_saver_choice.h"
 
 #include "loaded_users.h"
+#include "registry_text.h"
+#include "saver_choice_name.h"
 
 namespace vireska {
 
@@ -9,23 +11,18 @@ namespace {
 constexpr wchar_t kDesktop[] = L"Control Panel\\Desktop";
 constexpr wchar_t kChoice[] = L"SCRNSAVE.EXE";
 
-// Whether the choice in `key` names vireska.scr.
-bool ChoosesVireska(HKEY key) {
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExW(key, kChoice, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ))
-        return false;
-    wchar_t* value = NewText(size / sizeof(wchar_t) + 1);  // the stored text need not end in a NUL
-    return value && RegQueryValueExW(key, kChoice, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
-           SameName(FileName(value), L"vireska.scr");
-}
-
-// Forgets the choice under `root`\Control Panel\Desktop; `shown` names `root` in a message.
-bool Forget(HKEY root, const wchar_t* shown, Problems& problems) {
+// Forgets the choice under `root`\Control Panel\Desktop where it names
+// vireska.scr, read into `choice` (kChoiceCapacity characters); `shown`
+// names `root` in a message. Its user's programs may have stored anything there.
+bool Forget(HKEY root, const wchar_t* shown, wchar_t* choice, Problems& problems) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(root, kDesktop, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS) return true;
     LONG error = ERROR_SUCCESS;
-    if (ChoosesVireska(key)) error = RegDeleteValueW(key, kChoice);
+    const RegistryText read = ReadRegistryText(key, kChoice, choice, kChoiceCapacity);
+    if (read == RegistryText::Unreadable)
+        error = static_cast<LONG>(GetLastError());
+    else if (read == RegistryText::Read && NamesVireska(choice, choice + lstrlenW(choice)))
+        error = RegDeleteValueW(key, kChoice);
     RegCloseKey(key);
     if (error == ERROR_SUCCESS) return true;
     problems.Add(Joined({shown, L"\\", kDesktop, L"\\", kChoice}), static_cast<DWORD>(error));
@@ -35,10 +32,16 @@ bool Forget(HKEY root, const wchar_t* shown, Problems& problems) {
 }  // namespace
 
 bool ForgetScreenSaverChoices(Problems& problems) {
-    bool all = Forget(HKEY_CURRENT_USER, L"HKEY_CURRENT_USER", problems);
+    wchar_t* choice = NewText(kChoiceCapacity);
+    if (!choice) {
+        problems.Add(Joined({kDesktop, L"\\", kChoice}), ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    bool all = Forget(HKEY_CURRENT_USER, L"HKEY_CURRENT_USER", choice, problems);
     ForEachLoadedUser([&](HKEY root, const wchar_t* sid) {
-        all = Forget(root, Joined({L"HKEY_USERS\\", sid}), problems) && all;
+        all = Forget(root, Joined({L"HKEY_USERS\\", sid}), choice, problems) && all;
     });
+    LocalFree(choice);
     return all;
 }
 

@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
-#include <cstring>
+#include <memory>
 #include <optional>
 
+#include "registry_text.h"
+#include "saver_choice_name.h"
 #include "screen_saver_policy.h"
 
 namespace vireska {
@@ -15,20 +17,22 @@ namespace {
 #define SPI_GETSCREENSAVESECURE 0x0076
 #endif
 
-// A text value of `key` (names as the system's ANSI code page has them);
-// nothing where there is none.
+// A text value of `key`, in the system's ANSI code page; nothing where
+// there is none, or one longer than any path Windows takes.
 std::optional<std::string> TextValue(HKEY root, const wchar_t* key, const wchar_t* name) {
-    char keyA[MAX_PATH], nameA[64];
-    if (!WideCharToMultiByte(CP_ACP, 0, key, -1, keyA, sizeof keyA, nullptr, nullptr) ||
-        !WideCharToMultiByte(CP_ACP, 0, name, -1, nameA, sizeof nameA, nullptr, nullptr))
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_QUERY_VALUE, &k) != ERROR_SUCCESS) return std::nullopt;
+    const auto wide = std::make_unique<wchar_t[]>(kChoiceCapacity);
+    const RegistryText read = ReadRegistryText(k, name, wide.get(), kChoiceCapacity);
+    RegCloseKey(k);
+    const int size = read == RegistryText::Read
+                         ? WideCharToMultiByte(CP_ACP, 0, wide.get(), -1, nullptr, 0, nullptr, nullptr)
+                         : 0;
+    if (size <= 0) return std::nullopt;
+    std::string text(static_cast<size_t>(size), '\0');
+    if (WideCharToMultiByte(CP_ACP, 0, wide.get(), -1, text.data(), size, nullptr, nullptr) != size)
         return std::nullopt;
-    constexpr DWORD kTexts = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
-    DWORD size = 0;
-    if (RegGetValueA(root, keyA, nameA, kTexts, nullptr, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
-    std::string text(size + 1, '\0');
-    size = static_cast<DWORD>(text.size());
-    if (RegGetValueA(root, keyA, nameA, kTexts, nullptr, text.data(), &size) != ERROR_SUCCESS) return std::nullopt;
-    text.resize(strnlen(text.c_str(), text.size()));
+    text.pop_back();  // the NUL
     return text;
 }
 
@@ -43,12 +47,10 @@ std::optional<unsigned> Number(const std::optional<std::string>& text) {
     return n;
 }
 
-// The file name of a stored path (a choice may hold a folder, quotes or neither).
-std::string FileNameOf(const std::string& path) {
-    std::string name = path.substr(path.find_last_of("\\/:") == std::string::npos ? 0 : path.find_last_of("\\/:") + 1);
-    while (!name.empty() && (name.back() == '"' || name.back() == ' ')) name.pop_back();
-    while (!name.empty() && (name.front() == '"' || name.front() == ' ')) name.erase(name.begin());
-    return name;
+// The file name that a choice names (see saver_choice_name.h).
+std::string FileNameOf(const std::string& choice) {
+    const ChosenName<char> name = ChosenFileName(choice.data(), choice.data() + choice.size());
+    return std::string(name.Begin, name.End);
 }
 
 }  // namespace
@@ -77,8 +79,7 @@ WindowsSaverSettings ReadWindowsSaverSettings() {
 }
 
 bool StartsVireska(const WindowsSaverSettings& s) {
-    return s.Active && s.TimeoutSeconds > 0 && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, FileNameOf(s.Saver).c_str(), -1,
-                                                              "vireska.scr", -1) == CSTR_EQUAL;
+    return s.Active && s.TimeoutSeconds > 0 && NamesVireska(s.Saver.data(), s.Saver.data() + s.Saver.size());
 }
 
 std::string StatusLine(const WindowsSaverSettings& s) {

@@ -21,8 +21,8 @@ struct WindowsSaverSettings {
 // "Control Panel\Desktop") and the policies over them, as they are now.
 WindowsSaverSettings ReadWindowsSaverSettings();
 
-// Whether Windows starts Vireska: the choice names vireska.scr, in any
-// folder and case.
+// Whether Windows starts Vireska: screen savers are on and the choice names
+// vireska.scr (NamesVireska, as the uninstaller decides).
 bool StartsVireska(const WindowsSaverSettings& s);
 // The dialog's status line.
 std::string StatusLine(const WindowsSaverSettings& s);

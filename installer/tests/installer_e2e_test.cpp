@@ -602,6 +602,7 @@ TEST_F(InstallerTest, TheScreenSaverBecomesNoneOnlyWhereItWasThisOne) {
     } cases[] = {
         {"the installed saver", Sz(SystemFile("vireska.scr")), true, "/uninstall /S"},
         {"another copy of it, in capitals", Sz("C:\\Saver Collection\\VIRESKA.SCR"), true, "-UNINSTALL -s"},
+        {"quoted", Sz("\"" + SystemFile("vireska.scr") + "\""), true, "/uninstall /S"},
         {"through the system's variables", Sz("%SystemRoot%\\System32\\vireska.scr", REG_EXPAND_SZ), true,
          "/S /Uninstall"},
         {"another saver", Sz(SystemFile("ribbons.scr")), false, "/uninstall /S"},
@@ -620,16 +621,31 @@ TEST_F(InstallerTest, TheScreenSaverBecomesNoneOnlyWhereItWasThisOne) {
 // Removed by a deployment tool (as SYSTEM, or as another administrator),
 // the removal finds the choice of every signed-in user in that user's own
 // settings, which Windows has loaded under HKEY_USERS, and sets it to none
-// where it is this screen saver.
+// where it is this screen saver. A user's programs may store any bytes
+// there: a text of an odd length without its closing NUL is read as its
+// whole characters, and the removal reads nothing beyond it.
 TEST_F(InstallerTest, TheScreenSaverBecomesNoneForEverySignedInUserWhoChoseIt) {
+    const auto system = [](const char* name) {
+        const std::string path = SystemFile(name);
+        return std::wstring(path.begin(), path.end());
+    };
     struct User {
         std::string sid;
-        std::optional<RegValue> choice;
+        DWORD type;
+        std::wstring choice;
+        bool odd;  // stored without its closing NUL and its last character's second byte
         bool none;
+        // The choice's bytes as stored.
+        std::string Stored() const {
+            const std::string bytes(reinterpret_cast<const char*>(choice.c_str()), 2 * (choice.size() + 1));
+            return bytes.substr(0, odd ? bytes.size() - 3 : bytes.size());
+        }
     } users[] = {
-        {"S-1-5-21-3623811015-3361044348-30300820-1001", Sz(SystemFile("vireska.scr")), true},
-        {"S-1-5-21-3623811015-3361044348-30300820-1002", Sz("%SystemRoot%\\System32\\VIRESKA.SCR", REG_EXPAND_SZ), true},
-        {"S-1-5-21-3623811015-3361044348-30300820-1003", Sz(SystemFile("ribbons.scr")), false},
+        {"S-1-5-21-3623811015-3361044348-30300820-1001", REG_SZ, system("vireska.scr"), false, true},
+        {"S-1-5-21-3623811015-3361044348-30300820-1002", REG_EXPAND_SZ, L"%SystemRoot%\\System32\\VIRESKA.SCR", false, true},
+        {"S-1-5-21-3623811015-3361044348-30300820-1003", REG_SZ, system("ribbons.scr"), false, false},
+        {"S-1-5-21-3623811015-3361044348-30300820-1004", REG_SZ, system("ribbons.scrx"), true, false},
+        {"S-1-5-21-3623811015-3361044348-30300820-1005", REG_SZ, system("vireska.scrx"), true, true},
     };
     struct Hives {  // the users' settings go again, however the test ends
         const User* Begin;
@@ -638,14 +654,36 @@ TEST_F(InstallerTest, TheScreenSaverBecomesNoneForEverySignedInUserWhoChoseIt) {
             for (const User* u = Begin; u != End; ++u) RegDeleteTreeA(HKEY_USERS, u->sid.c_str());
         }
     } hives{std::begin(users), std::end(users)};
-    for (const User& u : users)
-        WriteValue(HKEY_USERS, (u.sid + "\\Control Panel\\Desktop").c_str(), "SCRNSAVE.EXE", u.choice);
+    const auto storedNow = [](const User& u) {
+        std::optional<std::string> bytes;
+        HKEY k;
+        if (RegOpenKeyExA(HKEY_USERS, (u.sid + "\\Control Panel\\Desktop").c_str(), 0, KEY_QUERY_VALUE, &k) != ERROR_SUCCESS)
+            return bytes;
+        DWORD type = 0, size = 0;
+        if (RegQueryValueExW(k, L"SCRNSAVE.EXE", nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+            std::string data(size, '\0');
+            if (RegQueryValueExW(k, L"SCRNSAVE.EXE", nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) ==
+                    ERROR_SUCCESS &&
+                type == u.type)
+                bytes = data.substr(0, size);
+        }
+        RegCloseKey(k);
+        return bytes;
+    };
+    for (const User& u : users) {
+        HKEY k;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_USERS, (u.sid + "\\Control Panel\\Desktop").c_str(), 0, nullptr, 0,
+                                  KEY_SET_VALUE, nullptr, &k, nullptr),
+                  ERROR_SUCCESS);
+        const std::string bytes = u.Stored();
+        RegSetValueExW(k, L"SCRNSAVE.EXE", 0, u.type, reinterpret_cast<const BYTE*>(bytes.data()),
+                       static_cast<DWORD>(bytes.size()));
+        RegCloseKey(k);
+    }
     WriteValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE", Sz(SystemFile("vireska.scr")));
     EXPECT_EQ(RunSilently("/uninstall /S"), std::optional<DWORD>(kDone));
-    for (const User& u : users) {
-        const auto after = ReadValue(HKEY_USERS, (u.sid + "\\Control Panel\\Desktop").c_str(), "SCRNSAVE.EXE");
-        EXPECT_EQ(after ? after->Text() : "<none>", u.none ? "<none>" : u.choice->Text()) << u.sid;
-    }
+    for (const User& u : users)
+        EXPECT_EQ(storedNow(u), u.none ? std::nullopt : std::optional<std::string>(u.Stored())) << u.sid;
     EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE"), std::nullopt)
         << "the one who removes it";
 }
