@@ -7,6 +7,7 @@
 // the one it carries: the built VIRESKA.SCR.
 // Usage: installer_e2e_tests INSTALLER.EXE VIRESKA.SCR DESK.CPL RECORD-START.EXE [INSTALLER32.EXE] [gtest flags]
 //        installer_e2e_tests --slow-wallpaper   (started by the tests themselves)
+//        installer_e2e_tests --stranger
 #include <windows.h>
 #include <shlobj.h>
 
@@ -517,6 +518,28 @@ TEST_F(InstallerTest, WhatLiesInItsFolderWhileASilentInstallerWaitsIsNeverInstal
     EXPECT_EQ(installer.WaitExit(30000), std::optional<DWORD>(kDone));
     EXPECT_EQ(wallpaper.WaitExit(5000), std::optional<DWORD>(0));
     ExpectInstalled("after the swaps");
+    CloseHandle(asked);
+    CloseHandle(mayEnd);
+}
+
+// Any program may make windows of the wallpaper's and the saver's class and
+// title: a program that does not run from the installed files is neither
+// asked to close nor ended by an update or a removal.
+TEST_F(InstallerTest, AnotherProgramsWindowsOfTheProgramsNamesAreLeftAlone) {
+    const HANDLE asked = CreateEventA(nullptr, TRUE, FALSE, kAskedToClose);
+    const HANDLE mayEnd = CreateEventA(nullptr, TRUE, FALSE, kMayEnd);
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    SaverProcess stranger("--stranger", self);
+    ASSERT_NE(WaitForWindow("WorkerW", "slow", 15000), nullptr);
+    ASSERT_NE(WaitForWindow(kSaverClass, kSaverTitle, 15000), nullptr);
+    for (const char* switches : {"/S", "/uninstall /S"}) {
+        EXPECT_EQ(RunSilently(switches), std::optional<DWORD>(kDone)) << switches;
+        EXPECT_EQ(WaitForSingleObject(asked, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << switches << ": it was asked to close";
+        EXPECT_EQ(stranger.WaitExit(0), std::nullopt) << switches << ": it was ended";
+    }
+    SetEvent(mayEnd);
+    EXPECT_EQ(stranger.WaitExit(15000), std::optional<DWORD>(0));
     CloseHandle(asked);
     CloseHandle(mayEnd);
 }
@@ -1261,7 +1284,7 @@ LRESULT CALLBACK SlowWallpaperProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     return 0;  // it ends in its own time
 }
 
-int SlowWallpaper() {
+int SlowWallpaper(bool stranger) {
     const HANDLE mayEnd = OpenEventA(SYNCHRONIZE, FALSE, kMayEnd);
     if (!mayEnd) return 1;
     WNDCLASSA place{};
@@ -1273,10 +1296,17 @@ int SlowWallpaper() {
     host.lpszClassName = kHostClass;
     RegisterClassA(&place);
     RegisterClassA(&host);
+    WNDCLASSA saver = host;
+    saver.lpszClassName = kSaverClass;
+    RegisterClassA(&saver);
     HWND worker = CreateWindowExA(WS_EX_TOOLWINDOW, "WorkerW", "slow", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                   place.hInstance, nullptr);
     if (!worker || !CreateWindowExA(0, kHostClass, kHostTitle, WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, worker, nullptr,
                                     place.hInstance, nullptr))
+        return 1;
+    // Run from anywhere else, the same windows are another program's.
+    if (stranger && !CreateWindowExA(WS_EX_TOOLWINDOW, kSaverClass, kSaverTitle, WS_POPUP, 0, 0, 10, 10, nullptr,
+                                     nullptr, place.hInstance, nullptr))
         return 1;
     while (MsgWaitForMultipleObjects(1, &mayEnd, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
         MSG msg;
@@ -1289,7 +1319,8 @@ int SlowWallpaper() {
 }  // namespace vireska::e2e
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) == "--slow-wallpaper") return vireska::e2e::SlowWallpaper();
+    if (argc == 2 && std::string(argv[1]) == "--slow-wallpaper") return vireska::e2e::SlowWallpaper(false);
+    if (argc == 2 && std::string(argv[1]) == "--stranger") return vireska::e2e::SlowWallpaper(true);
     ::testing::InitGoogleTest(&argc, argv);
     if (argc < 5) {
         std::fprintf(stderr, "usage: %s INSTALLER.EXE VIRESKA.SCR DESK.CPL RECORD-START.EXE [INSTALLER32.EXE]\n",
