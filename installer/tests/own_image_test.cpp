@@ -200,7 +200,8 @@ TEST(OwnImage, ASignedFileIsItsImageOnlyWithAWholeCertificateTableAtItsEnd) {
 
     char temp[MAX_PATH] = {};
     GetTempPathA(sizeof temp, temp);
-    const std::string path = std::string(temp) + "vireska-signed-image-" + std::to_string(GetCurrentProcessId()) + ".dll";
+    const std::string path =
+        std::string(temp) + "vireska-signed-image-" + std::to_string(GetCurrentProcessId()) + ".dll";
     std::ofstream(path, std::ios::binary) << file;
     const HMODULE module = LoadMoved(path, file);
     ASSERT_NE(module, nullptr);

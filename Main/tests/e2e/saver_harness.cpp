@@ -21,17 +21,20 @@ std::string TheSaverPath;
 // The test's environment with `changes` ("NAME=value") in place of its own
 // variables of those names, as CreateProcess takes it.
 std::vector<char> EnvironmentWith(const std::vector<std::string>& changes) {
+    // A variable's name; those of the drives' folders start with "=".
     const auto name = [](const std::string& v) { return v.substr(0, v.find('=', 1)); };
+    const auto compare = [&](const std::string& a, const std::string& b) {
+        return _stricmp(name(a).c_str(), name(b).c_str());
+    };
     std::vector<std::string> entries = changes;
     char* own = GetEnvironmentStringsA();
-    for (const char* v = own; v && *v; v += std::strlen(v) + 1) {
-        const bool changed = std::any_of(changes.begin(), changes.end(),
-                                         [&](const std::string& c) { return _stricmp(name(c).c_str(), name(v).c_str()) == 0; });
-        if (!changed) entries.push_back(v);
-    }
+    for (const char* v = own; v && *v; v += std::strlen(v) + 1)
+        if (std::none_of(changes.begin(), changes.end(), [&](const std::string& c) { return compare(c, v) == 0; }))
+            entries.push_back(v);
     if (own) FreeEnvironmentStringsA(own);
+    // Sorted by name, as the system keeps an environment.
     std::sort(entries.begin(), entries.end(),
-              [&](const std::string& a, const std::string& b) { return _stricmp(name(a).c_str(), name(b).c_str()) < 0; });
+              [&](const std::string& a, const std::string& b) { return compare(a, b) < 0; });
     std::vector<char> block;
     for (const std::string& e : entries) block.insert(block.end(), e.c_str(), e.c_str() + e.size() + 1);
     block.push_back('\0');
