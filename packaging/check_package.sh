@@ -30,12 +30,14 @@ cp "$build/Main/vireska.scr" "$dir/vireska.scr"
 # Sizes: the saver at most 450 KB (400 KB until a different preset on each
 # monitor, with a drawing thread for each, brought the 32-bit build just past
 # it; the runtime's wide strings alone would add 36 KB more); the installer, which only calls the
-# platform, at most 32 KB besides the saver it carries. (It was 16 KB while
+# platform, at most 40 KB besides the saver it carries. (It was 16 KB while
 # the installer only copied; removing, the Apps & Features entry, ending and
 # restarting the running programs and the reports of failures made it about
 # 17 KB; the check of its own file, the replacement of all files or none and
-# the programs of other sessions about 26 KB. A runtime linked in by mistake
-# would add far more than what is left.)
+# the programs of other sessions about 26 KB, and with what followed 32 KB;
+# the check of the token a program is started with, and of a signature at
+# the end of its own file, 35 KB. A runtime linked in by mistake would add
+# far more than what is left.)
 saver_size=$(stat -c %s "$dir/vireska.scr")
 while read -r file limit; do
     size=$(stat -c %s "$dir/$file")
@@ -43,7 +45,7 @@ while read -r file limit; do
     echo "$file: $size bytes"
 done <<SIZES
 vireska.scr 460800
-installer.exe $((saver_size + 32768))
+installer.exe $((saver_size + 40960))
 SIZES
 
 # Imports: system libraries only, and of those only what each program calls.
