@@ -1,5 +1,7 @@
 #include "own_image.h"
 
+#include <wintrust.h>
+
 #include <cstddef>
 
 #include "installer_resources.h"
@@ -15,6 +17,14 @@ constexpr WORD kRelocation = IMAGE_REL_BASED_DIR64;
 constexpr WORD kRelocation = IMAGE_REL_BASED_HIGHLOW;
 #endif
 using Address = ULONG_PTR;  // an address of this build, as relocations and import slots hold it
+
+// The base the build links the installer's code for (-Wl,--image-base, from
+// the same value in CMakeLists.txt). The loaded header cannot tell it:
+// Windows notes there where it put the image.
+#ifndef VIRESKA_IMAGE_BASE
+#error "VIRESKA_IMAGE_BASE: the base the installer is linked for"
+#endif
+constexpr Address kLinkedBase = VIRESKA_IMAGE_BASE;
 
 // A program file larger than this is not an installer of ours.
 constexpr DWORD kMostBytes = 64u << 20;
@@ -72,14 +82,16 @@ struct LoadedImage {
 };
 
 // The headers, but for the field where the loader may note where it put the
-// image: the file's value is the base the program was linked for.
-bool SameHeaders(BYTE* file, DWORD size, const LoadedImage& image, Address& linkedBase) {
+// image: there the file holds the base the build linked for, and the image
+// that base or the place it lies at. A file linked for another base, its
+// addresses moved to match, would pass the rest and might not start.
+bool SameHeaders(BYTE* file, DWORD size, const LoadedImage& image) {
     const DWORD headers = image.HeadersSize();
     const DWORD field = static_cast<DWORD>(reinterpret_cast<const BYTE*>(&image.Nt->OptionalHeader.ImageBase) - image.Base);
     if (size < headers || field + sizeof(Address) > headers) return false;
-    linkedBase = Load<Address>(file + field);
+    if (Load<Address>(file + field) != kLinkedBase) return false;
     const Address noted = image.Nt->OptionalHeader.ImageBase;
-    if (noted != linkedBase && noted != reinterpret_cast<Address>(image.Base)) return false;
+    if (noted != kLinkedBase && noted != reinterpret_cast<Address>(image.Base)) return false;
     Store(file + field, noted);
     return SameBytes(file, image.Base, headers);
 }
@@ -149,11 +161,41 @@ bool SameSections(const BYTE* file, DWORD size, const LoadedImage& image) {
     return true;
 }
 
-// Nothing else in the file but padding, and a signature at its end.
-bool NothingElse(const BYTE* file, DWORD size, const LoadedImage& image) {
-    const IMAGE_DATA_DIRECTORY& signature = image.Directory(IMAGE_DIRECTORY_ENTRY_SECURITY);  // a file offset
-    for (DWORD at = image.HeadersSize(); at < size; ++at) {
-        bool accounted = signature.Size && at >= signature.VirtualAddress && at - signature.VirtualAddress < signature.Size;
+// Where the file's content ends: at its certificate table (Authenticode),
+// where it has one, else at its end. The loader does not map that table, so
+// its bytes cannot be held against the image; its place and size are in the
+// headers, which are. It must follow everything else, end the file and be
+// nothing but WIN_CERTIFICATE entries, each at an 8-byte boundary with zeros
+// up to the next.
+bool ContentEnd(const BYTE* file, DWORD size, const LoadedImage& image, DWORD& end) {
+    const IMAGE_DATA_DIRECTORY& table = image.Directory(IMAGE_DIRECTORY_ENTRY_SECURITY);  // a file offset
+    end = size;
+    if (table.Size == 0) return true;
+    const DWORD start = table.VirtualAddress;
+    if (start % 8 || start < image.HeadersSize() || start > size || size - start != table.Size) return false;
+    for (WORD i = 0; i < image.Count; ++i) {
+        const IMAGE_SECTION_HEADER& s = image.Sections[i];
+        if (s.SizeOfRawData && (s.PointerToRawData > start || start - s.PointerToRawData < s.SizeOfRawData))
+            return false;
+    }
+    constexpr DWORD kEntryHeader = offsetof(WIN_CERTIFICATE, bCertificate);
+    for (DWORD at = 0; at < table.Size;) {
+        const DWORD left = table.Size - at;
+        const DWORD length = left >= kEntryHeader ? Load<DWORD>(file + start + at) : 0;
+        const DWORD padding = (8 - length % 8) % 8;
+        if (length < kEntryHeader || length > left || padding > left - length ||
+            !AllZero(file + start + at + length, padding))
+            return false;
+        at += length + padding;
+    }
+    end = start;
+    return true;
+}
+
+// Nothing else before the file's content ends but padding.
+bool NothingElse(const BYTE* file, DWORD end, const LoadedImage& image) {
+    for (DWORD at = image.HeadersSize(); at < end; ++at) {
+        bool accounted = false;
         for (WORD i = 0; !accounted && i < image.Count; ++i) {
             const IMAGE_SECTION_HEADER& s = image.Sections[i];
             accounted = at >= s.PointerToRawData && at - s.PointerToRawData < s.SizeOfRawData;
@@ -171,10 +213,11 @@ bool IsFileOf(HMODULE module, const BYTE* file, DWORD size) {
     if (!work) return false;
     for (DWORD i = 0; i < size; ++i) work[i] = file[i];
     const LoadedImage image(reinterpret_cast<const BYTE*>(module));
-    Address linkedBase = 0;
-    const bool same = SameHeaders(work, size, image, linkedBase) &&
-                      Relocate(work, size, image, reinterpret_cast<Address>(image.Base) - linkedBase) &&
-                      ResolveImports(work, size, image) && SameSections(work, size, image) && NothingElse(file, size, image);
+    DWORD end = 0;
+    const bool same = SameHeaders(work, size, image) &&
+                      Relocate(work, size, image, reinterpret_cast<Address>(image.Base) - kLinkedBase) &&
+                      ResolveImports(work, size, image) && SameSections(work, size, image) &&
+                      ContentEnd(file, size, image, end) && NothingElse(file, end, image);
     LocalFree(work);
     return same;
 }

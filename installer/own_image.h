@@ -9,7 +9,10 @@
 //   program file, read once at start while the file is held so that nobody
 //   may write, delete or rename it, and checked byte for byte against the
 //   image that runs (as the loader laid it out: relocated, its import slots
-//   filled in).
+//   filled in), and linked for the base the build links it for. A
+//   certificate table (a signature) at its end, which the loader does not
+//   map, is not compared: only its place and size, in the headers, and that
+//   it is whole entries and nothing follows it.
 #pragma once
 #include <windows.h>
 

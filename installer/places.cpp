@@ -8,13 +8,6 @@ namespace vireska {
 
 namespace {
 
-// The system or the Windows directory without a trailing backslash, however long it is.
-wchar_t* Directory(UINT(WINAPI* get)(LPWSTR, UINT)) {
-    const UINT size = get(nullptr, 0);  // with its NUL
-    wchar_t* dir = size ? NewText(size) : nullptr;
-    return dir && get(dir, size) < size ? dir : nullptr;
-}
-
 wchar_t* OwnProgramFile() {
     for (DWORD size = MAX_PATH;; size *= 2) {
         wchar_t* path = NewText(size);
@@ -35,12 +28,12 @@ wchar_t* ProgramFiles() {
 
 bool FindPlaces(Places& p) {
     p.Own = OwnProgramFile();
-    p.System = Directory(GetSystemDirectoryW);
+    p.System = SystemFolder(GetSystemDirectoryW);
     p.Saver = Joined({p.System, L"\\vireska.scr"});
     p.SaverCopy = Joined({p.System, L"\\vireska.exe"});
     p.KeptFolder = Joined({ProgramFiles(), L"\\Vireska"});
     p.Kept = Joined({p.KeptFolder, L"\\uninstall.exe"});
-    p.Settings = Joined({Directory(GetWindowsDirectoryW), L"\\vireska.ini"});
+    p.Settings = Joined({SystemFolder(GetWindowsDirectoryW), L"\\vireska.ini"});
     return p.Own && p.Saver && p.SaverCopy && p.Kept && p.Settings;
 }
 

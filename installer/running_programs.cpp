@@ -122,10 +122,7 @@ void AddInstalledProcesses(const Places& places, FoundList& found) {
             continue;
         const HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id);
         if (!process) continue;
-        wchar_t* image = NewText(MAX_PATH * 4);
-        DWORD size = MAX_PATH * 4;
-        if (image && QueryFullProcessImageNameW(process, 0, image, &size) &&
-            (SameName(image, places.Saver) || SameName(image, places.SaverCopy))) {
+        if (RunsImage(process, places.Saver) || RunsImage(process, places.SaverCopy)) {
             // A wallpaper or saver found here has no window of its role (yet):
             // it is ended at once, as another session's is.
             RoleSwitch role = RoleSwitch::Settings;
@@ -160,8 +157,8 @@ void List(EndedPrograms& ended, DWORD session, HANDLE user, wchar_t* sid) {
 void RememberRunning(EndedPrograms& ended, const Found& f) {
     const DWORD session = SessionOf(f.Id);
     if (Listed(ended, session)) return;
-    const HANDLE user = UserOf(f.Id);
-    wchar_t* sid = user ? SidOf(user) : nullptr;
+    wchar_t* sid = UserOfProcess(f.Id);
+    const HANDLE user = sid ? DesktopTokenOf(session, sid) : nullptr;
     HKEY root = nullptr;
     if (sid && RegOpenKeyExW(HKEY_USERS, sid, 0, KEY_READ | KEY_WRITE, &root) == ERROR_SUCCESS) {
         RememberWallpaper(root, session);
@@ -171,13 +168,13 @@ void RememberRunning(EndedPrograms& ended, const Found& f) {
 }
 
 // Wallpapers that an earlier update ended and could not start again (it was
-// killed, or had no token): started with this one's, where their user is
-// still signed in to that session.
+// killed, or had no token): started with this one's, where their user's
+// desktop in that session gives one.
 void AddRemembered(EndedPrograms& ended) {
     ForEachLoadedUser([&](HKEY root, const wchar_t* sid) {
         DWORD session = 0;
         if (!RememberedWallpaper(root, session) || Listed(ended, session)) return;
-        if (const HANDLE user = TokenOfUserIn(session, sid)) List(ended, session, user, Joined({sid}));
+        if (const HANDLE user = DesktopTokenOf(session, sid)) List(ended, session, user, Joined({sid}));
     });
 }
 

@@ -14,8 +14,9 @@
 
 namespace vireska {
 
-// A wallpaper to start again: its session, the user it ran as (a primary
-// token and the user's SID as text), or no user where that could not be had.
+// A wallpaper to start again: its session, the user it ran as (the user's
+// SID as text, and a primary token of that user as the user's desktop has
+// it), or no token where none could be had or none passed the check.
 struct EndedWallpaper {
     DWORD Session = 0;
     HANDLE User = nullptr;
@@ -39,9 +40,10 @@ struct EndedPrograms {
 EndedPrograms EndRunningPrograms(const Places& places, bool rememberWallpapers, Problems& notEnded);
 
 // Starts the installed wallpaper ("vireska.exe -r") again in each session
-// where one ran, as its user, and never with the installer's own rights:
-// without that user's token it stays off, remembered for that user's next
-// settings dialog. A wallpaper that runs again is forgotten. How many stay off.
+// where one ran, as its user with the token the user's desktop has
+// (DesktopTokenOf), and never with the installer's own rights: without such
+// a token it stays off, remembered for that user's next settings dialog. A
+// wallpaper that runs again is forgotten. How many stay off.
 int StartWallpapersAgain(const EndedPrograms& ended, const Places& places);
 
 // The tokens go.

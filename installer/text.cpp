@@ -6,6 +6,12 @@ wchar_t* NewText(DWORD characters) {
     return static_cast<wchar_t*>(LocalAlloc(LPTR, static_cast<SIZE_T>(characters) * sizeof(wchar_t)));
 }
 
+wchar_t* SystemFolder(UINT(WINAPI* get)(LPWSTR, UINT)) {
+    const UINT size = get(nullptr, 0);  // with its NUL
+    wchar_t* dir = size ? NewText(size) : nullptr;
+    return dir && get(dir, size) < size ? dir : nullptr;
+}
+
 wchar_t* Joined(std::initializer_list<const wchar_t*> parts) {
     DWORD size = 1;
     for (const wchar_t* part : parts) {

@@ -23,6 +23,9 @@ wchar_t* Reason(DWORD error);
 // The same file name in any case, whatever the user's language (a Turkish
 // "I" is still an "i" here, as it is to the file system).
 bool SameName(const wchar_t* a, const wchar_t* b);
+// A folder of the system (GetSystemDirectoryW, GetWindowsDirectoryW and the
+// like) without a trailing backslash, however long it is.
+wchar_t* SystemFolder(UINT(WINAPI* get)(LPWSTR, UINT));
 // The file name at the end of a path.
 const wchar_t* FileName(const wchar_t* path);
 // The folder of a path, with its last "\", "/" or ":".

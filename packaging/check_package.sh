@@ -37,10 +37,11 @@ cp "$build/Main/vireska.scr" "$dir/vireska.scr"
 # only copied; removing, the Apps & Features entry, ending and restarting the
 # running programs and the reports of failures made it about 17 KB; the
 # check of its own file, the replacement of all files or none and the
-# programs of other sessions about 26 KB; telling the program's windows from
-# others' by their process's file, the choice of a user's token and the
-# registry's texts of any length just over 32 KB. A runtime linked in by
-# mistake would add far more than what is left.)
+# programs of other sessions about 26 KB, and with what followed 32 KB;
+# telling the program's windows from others' by their process's file, the
+# check of the token a program is started with and of a signature at the end
+# of its own file, and the registry's texts of any length, about 36 KB. A
+# runtime linked in by mistake would add far more than what is left.)
 saver_size=$(stat -c %s "$dir/vireska.scr")
 while read -r file limit; do
     size=$(stat -c %s "$dir/$file")

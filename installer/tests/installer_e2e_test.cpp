@@ -255,10 +255,20 @@ protected:
         Clean();
         CreateDirectoryA(Folder.c_str(), nullptr);
         PutInstaller(Installer);
+        ASSERT_TRUE(NewDesktop().Shell) << "the test's desktop plays the shell";
     }
     void TearDown() override {
         Clean();
         DeleteFileA(SystemFile("desk.cpl").c_str());
+        Desktop.reset();
+    }
+    // The signed-in user's desktop, whose shell (this test's process) has the
+    // token that the installer starts the control panel's step and the
+    // wallpaper with; a new one for every test and each round of a test.
+    TestDesktop& NewDesktop() {
+        Desktop.reset();
+        Desktop.emplace(DesktopShape::Windows10);
+        return *Desktop;
     }
     void Clean() {
         RemoveInstallation();
@@ -314,8 +324,8 @@ protected:
         EXPECT_TRUE(FileBytes(KeptCopy()) == FileBytes(Installer)) << when << ": the kept copy is the installer";
         ExpectWholeEntry(when);
     }
-    std::optional<DWORD> RunSilently(const std::string& switches) {
-        SaverProcess installer(switches, InstallerFile());
+    std::optional<DWORD> RunSilently(const std::string& switches, const StartHow& how = {}) {
+        SaverProcess installer(switches, InstallerFile(), how);
         return installer.WaitExit(30000);
     }
 
@@ -323,8 +333,8 @@ protected:
     // shows and answers it with `button`; the box that follows, if any, is
     // `then`'s to read.
     std::optional<DWORD> RunAndAnswer(int button, const std::function<void()>& then = {},
-                                      const std::function<void()>& meanwhile = {}) {
-        SaverProcess installer("", InstallerFile());
+                                      const std::function<void()>& meanwhile = {}, const StartHow& how = {}) {
+        SaverProcess installer("", InstallerFile(), how);
         EXPECT_TRUE(installer.Started());
         HWND box = WaitForWindow(kMessageBoxClass, kCaption, 15000);
         EXPECT_NE(box, nullptr) << "the question";
@@ -370,6 +380,7 @@ protected:
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kEntry)) << when;
     }
     std::string Folder;
+    std::optional<TestDesktop> Desktop;
     // The user's screen saver and the system's deletions at restart are the
     // prefix's own: each test puts them back as they were.
     SavedValue ScreenSaver{HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE"};
@@ -476,7 +487,7 @@ TEST_F(InstallerTest, WhatLiesInItsFolderWhileTheQuestionShowsIsNeverInstalled) 
 TEST_F(InstallerTest, AnInstallerReplacedBeforeItReadItselfInstallsNothing) {
     for (bool silent : {true, false}) {
         PutInstaller(Installer);
-        SaverProcess installer(silent ? "/S" : "", InstallerFile(), {CREATE_SUSPENDED});
+        SaverProcess installer(silent ? "/S" : "", InstallerFile(), {CREATE_SUSPENDED, nullptr, {}});
         ASSERT_TRUE(installer.Started());
         ASSERT_TRUE(MoveFileExA(InstallerFile().c_str(), (Folder + "\\moved.exe").c_str(), MOVEFILE_REPLACE_EXISTING));
         ASSERT_TRUE(CopyFileA(RecordStart.c_str(), InstallerFile().c_str(), FALSE));
@@ -737,7 +748,7 @@ TEST_F(InstallerTest, AnUpdateEndsTheWallpaperAndSaverStartsTheNewWallpaperAndLe
         const char* name = running ? "over a running dialog, wallpaper and saver" : "with nothing running";
         WriteBytes(SystemFile("vireska.scr"), EarlierRelease());
         WriteBytes(SystemFile("vireska.exe"), EarlierRelease());
-        TestDesktop desktop(DesktopShape::Windows10);
+        TestDesktop& desktop = NewDesktop();
         const Renames before = PendingRenames();
         std::optional<SaverProcess> dialog, wallpaper, saver;
         if (running) {
@@ -784,9 +795,9 @@ TEST_F(InstallerTest, AWallpaperWhoseUserCannotBeHadStaysOffAndTheUserIsToldHowT
         const char* name = silent ? "silent" : "asked";
         WriteBytes(SystemFile("vireska.scr"), EarlierRelease());
         WriteBytes(SystemFile("vireska.exe"), EarlierRelease());
-        TestDesktop desktop(DesktopShape::Windows10);
+        TestDesktop& desktop = NewDesktop();
         // Everybody may end it, nobody may ask who runs it.
-        SaverProcess wallpaper("-r", SystemFile("vireska.exe"), {0, "D:(D;;0x1400;;;WD)(A;;GA;;;WD)"});
+        SaverProcess wallpaper("-r", SystemFile("vireska.exe"), {0, "D:(D;;0x1400;;;WD)(A;;GA;;;WD)", {}});
         ASSERT_NE(desktop.WaitForWallpaper(), nullptr) << name;
         std::string told;
         if (silent)
@@ -799,6 +810,43 @@ TEST_F(InstallerTest, AWallpaperWhoseUserCannotBeHadStaysOffAndTheUserIsToldHowT
         if (!silent) {
             EXPECT_NE(told.find("\"on Desktop\""), std::string::npos) << told;
             EXPECT_NE(WaitForRecord(15000), std::nullopt) << "the control panel step";
+        }
+    }
+}
+
+// Where the shell's token is an administrator's (Wine's one token read as it
+// is: full, of high integrity, its linked token good for identification
+// only), the installer starts nothing with it: the wallpaper stays off,
+// remembered for its user, who is told how to start it again, and the
+// control panel's step is not started either.
+TEST_F(InstallerTest, AShellWithAnAdministratorsTokenGetsNoWallpaperAndNoControlPanelStep) {
+    const StartHow wineTokenAsItIs{0, nullptr, {"VIRESKA_WINE_TOKEN="}};
+    for (bool silent : {true, false}) {
+        const char* name = silent ? "silent" : "asked";
+        WriteBytes(SystemFile("vireska.scr"), EarlierRelease());
+        WriteBytes(SystemFile("vireska.exe"), EarlierRelease());
+        RegDeleteTreeA(HKEY_CURRENT_USER, kRestartKey);
+        TestDesktop& desktop = NewDesktop();
+        ASSERT_TRUE(desktop.Shell) << name;
+        SaverProcess wallpaper("-r", SystemFile("vireska.exe"));
+        ASSERT_NE(desktop.WaitForWallpaper(), nullptr) << name;
+        std::string toldOff, toldChoose;
+        if (silent)
+            EXPECT_EQ(RunSilently("/S", wineTokenAsItIs), std::optional<DWORD>(kDone));
+        else
+            EXPECT_EQ(RunAndAnswer(
+                          IDYES, [&] { toldOff = ReadBoxAndPress(IDOK), toldChoose = ReadBoxAndPress(IDOK); }, {},
+                          wineTokenAsItIs),
+                      std::optional<DWORD>(kDone));
+        EXPECT_EQ(wallpaper.WaitExit(0), std::optional<DWORD>(0)) << name << ": the wallpaper has ended";
+        ExpectInstalled(name);
+        EXPECT_EQ(desktop.WaitForWallpaper(3000), nullptr) << name << ": no wallpaper is started";
+        EXPECT_NE(ReadValue(HKEY_CURRENT_USER, kRestartKey, kRestartValue), std::nullopt)
+            << name << ": remembered for the user's next settings dialog";
+        if (!silent) {
+            EXPECT_NE(toldOff.find("\"on Desktop\""), std::string::npos) << toldOff;
+            EXPECT_NE(toldChoose.find("choose \"Vireska\""), std::string::npos) << toldChoose;
+            EXPECT_EQ(WaitForRecord(1500), std::nullopt) << "the control panel's step is not started";
         }
     }
 }
@@ -859,7 +907,7 @@ TEST_F(InstallerTest, ARunKilledAtAnyStepLeavesNothingHalfDoneAndTheNextRunRepai
                 WriteBytes(SystemFile("vireska.scr"), earlier);
                 WriteBytes(SystemFile("vireska.exe"), earlier);
             }
-            TestDesktop desktop(DesktopShape::Windows10);
+            TestDesktop& desktop = NewDesktop();
             std::optional<SaverProcess> wallpaper;
             if (flow.wallpaper) {
                 wallpaper.emplace("-r", SystemFile("vireska.exe"));
@@ -917,7 +965,7 @@ TEST_F(InstallerTest, ARunKilledAtAnyStepLeavesNothingHalfDoneAndTheNextRunRepai
 // next opens Vireska's settings, and is forgotten.
 TEST_F(InstallerTest, ARememberedWallpaperComesBackWithTheUsersNextSettingsDialog) {
     ASSERT_EQ(RunSilently("/S"), std::optional<DWORD>(kDone));
-    TestDesktop desktop(DesktopShape::Windows10);
+    TestDesktop& desktop = NewDesktop();
     const DWORD session = 1;
     WriteValue(HKEY_CURRENT_USER, kRestartKey, kRestartValue,
                RegValue{REG_DWORD, std::string(reinterpret_cast<const char*>(&session), 4)});
@@ -936,7 +984,7 @@ TEST_F(InstallerTest, ARememberedWallpaperComesBackWithTheUsersNextSettingsDialo
 // deletes its file at once.
 TEST_F(InstallerTest, AProgramThatHangsWhileItStartsIsEnded) {
     ASSERT_EQ(RunSilently("/S"), std::optional<DWORD>(kDone));
-    SaverProcess hung("/s", SystemFile("vireska.exe"), {CREATE_SUSPENDED});
+    SaverProcess hung("/s", SystemFile("vireska.exe"), {CREATE_SUSPENDED, nullptr, {}});
     ASSERT_TRUE(hung.Started());
     const Renames before = PendingRenames();
     EXPECT_EQ(RunSilently("/uninstall /S"), std::optional<DWORD>(kDone));
@@ -949,7 +997,7 @@ TEST_F(InstallerTest, AProgramThatHangsWhileItStartsIsEnded) {
 // so that their files go at once.
 TEST_F(InstallerTest, TheRemovalEndsTheRunningWallpaperAndSaver) {
     ASSERT_EQ(RunSilently("/S"), std::optional<DWORD>(kDone));
-    TestDesktop desktop(DesktopShape::Windows10);
+    TestDesktop& desktop = NewDesktop();
     SaverProcess wallpaper("-r", SystemFile("vireska.exe"));
     ASSERT_NE(desktop.WaitForWallpaper(), nullptr);
     SaverProcess saver("/s", SystemFile("vireska.scr"));

@@ -6,14 +6,41 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+
+// The toolchain's headers do not declare it.
+extern "C" __declspec(dllimport) BOOL WINAPI SetShellWindow(HWND);
 
 namespace vireska::e2e {
 
 namespace {
 std::string TheSaverPath;
+
+// The test's environment with `changes` ("NAME=value") in place of its own
+// variables of those names, as CreateProcess takes it.
+std::vector<char> EnvironmentWith(const std::vector<std::string>& changes) {
+    // A variable's name; those of the drives' folders start with "=".
+    const auto name = [](const std::string& v) { return v.substr(0, v.find('=', 1)); };
+    const auto compare = [&](const std::string& a, const std::string& b) {
+        return _stricmp(name(a).c_str(), name(b).c_str());
+    };
+    std::vector<std::string> entries = changes;
+    char* own = GetEnvironmentStringsA();
+    for (const char* v = own; v && *v; v += std::strlen(v) + 1)
+        if (std::none_of(changes.begin(), changes.end(), [&](const std::string& c) { return compare(c, v) == 0; }))
+            entries.push_back(v);
+    if (own) FreeEnvironmentStringsA(own);
+    // Sorted by name, as the system keeps an environment.
+    std::sort(entries.begin(), entries.end(),
+              [&](const std::string& a, const std::string& b) { return compare(a, b) < 0; });
+    std::vector<char> block;
+    for (const std::string& e : entries) block.insert(block.end(), e.c_str(), e.c_str() + e.size() + 1);
+    block.push_back('\0');
+    return block;
 }
+}  // namespace
 
 std::string WindowsPath(const std::string& path) {
     if (path.empty() || path[0] != '/') return path;
@@ -91,8 +118,9 @@ SaverProcess::SaverProcess(const std::string& arguments, const std::string& prog
     STARTUPINFOA si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
+    std::vector<char> environment = how.Environment.empty() ? std::vector<char>{} : EnvironmentWith(how.Environment);
     if (CreateProcessA(exe.c_str(), buffer.data(), how.ProcessSecurity ? &security : nullptr, nullptr, FALSE,
-                       how.Flags, nullptr, nullptr, &si, &pi)) {
+                       how.Flags, environment.empty() ? nullptr : environment.data(), nullptr, &si, &pi)) {
         Thread = pi.hThread;
         Process = pi.hProcess;
         ProcessId = pi.dwProcessId;
@@ -427,6 +455,7 @@ TestDesktop::TestDesktop(DesktopShape shape, bool arranged, RECT area) : Shape(s
     Icons = Add("TestIconList", View).Hwnd;
     SetWindowTextA(Icons, "FolderView");
     Add("TestIconHeader", Icons);
+    Shell = SetShellWindow(Progman) && GetShellWindow() == Progman;
     if (arranged) MakeRoom();
 }
 

@@ -66,11 +66,13 @@ private:
 };
 
 // How a process is made: CreateProcess's `Flags` (with CREATE_SUSPENDED
-// it runs once Resume is called), and the security of its process object
-// as an SDDL text (nothing: the platform's default).
+// it runs once Resume is called), the security of its process object
+// as an SDDL text (nothing: the platform's default), and variables
+// ("NAME=value") that its environment has instead of the test's own.
 struct StartHow {
     DWORD Flags = 0;
     const char* ProcessSecurity = nullptr;
+    std::vector<std::string> Environment;
 };
 
 class SaverProcess {
@@ -210,6 +212,9 @@ public:
     TestDesktop(const TestDesktop&) = delete;
     TestDesktop& operator=(const TestDesktop&) = delete;
     HWND Progman = nullptr, View = nullptr, Icons = nullptr;
+    // Whether its "Progman" is the shell's window (GetShellWindow), as the
+    // shell makes its own; the system forgets it when the window goes.
+    bool Shell = false;
     // Where a wallpaper belongs: the "WorkerW" behind the icons once the
     // shell has made room, else the icon list.
     HWND WallpaperPlace() const { return Behind ? Behind : Icons; }
