@@ -9,6 +9,8 @@
 //        installer_e2e_tests --slow-wallpaper   (started by the tests themselves)
 //        installer_e2e_tests --stranger
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -787,8 +789,33 @@ TEST_F(InstallerTest, AnUpdateEndsTheWallpaperAndSaverStartsTheNewWallpaperAndLe
     }
 }
 
+// Lets nobody ask the token of process `id` anything (the system then gives
+// nobody its user).
+bool RefuseTokenQueries(DWORD id) {
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    HANDLE token = nullptr;
+    PSECURITY_DESCRIPTOR refusing = nullptr;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    const bool done = process && OpenProcessToken(process, WRITE_DAC, &token) &&
+                      ConvertStringSecurityDescriptorToSecurityDescriptorA("D:(D;;0x8;;;WD)(A;;GA;;;WD)", SDDL_REVISION_1,
+                                                                           &refusing, nullptr) &&
+                      GetSecurityDescriptorDacl(refusing, &present, &dacl, &defaulted) &&
+                      SetSecurityInfo(token, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl,
+                                      nullptr) == ERROR_SUCCESS;
+    if (refusing) LocalFree(refusing);
+    if (token) CloseHandle(token);
+    if (process) CloseHandle(process);
+    HANDLE asked = nullptr;
+    const HANDLE again = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    const bool refused = again && !OpenProcessToken(again, TOKEN_QUERY, &asked);
+    if (asked) CloseHandle(asked);
+    if (again) CloseHandle(again);
+    return done && refused;
+}
+
 // A wallpaper whose user the installer cannot learn (the system does not let
-// it look into that process) is not started again with the installer's
+// it ask that process's token) is not started again with the installer's
 // administrator rights: it stays off, and the installer says how to start it.
 TEST_F(InstallerTest, AWallpaperWhoseUserCannotBeHadStaysOffAndTheUserIsToldHowToStartIt) {
     for (bool silent : {true, false}) {
@@ -796,9 +823,10 @@ TEST_F(InstallerTest, AWallpaperWhoseUserCannotBeHadStaysOffAndTheUserIsToldHowT
         WriteBytes(SystemFile("vireska.scr"), EarlierRelease());
         WriteBytes(SystemFile("vireska.exe"), EarlierRelease());
         TestDesktop& desktop = NewDesktop();
-        // Everybody may end it, nobody may ask who runs it.
-        SaverProcess wallpaper("-r", SystemFile("vireska.exe"), {0, "D:(D;;0x1400;;;WD)(A;;GA;;;WD)", {}});
+        SaverProcess wallpaper("-r", SystemFile("vireska.exe"));
         ASSERT_NE(desktop.WaitForWallpaper(), nullptr) << name;
+        // Anybody may see which file it runs from and end it; nobody may ask its token who runs it.
+        ASSERT_TRUE(RefuseTokenQueries(wallpaper.Id())) << name;
         std::string told;
         if (silent)
             EXPECT_EQ(RunSilently("/S"), std::optional<DWORD>(kDone));
