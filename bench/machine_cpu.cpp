@@ -163,10 +163,11 @@ std::optional<Span> RealSaver(const std::string& copy, const std::string& ini, D
 
 std::optional<double> RealWallpaper(const std::string& copy, DWORD spanMs) {
     SaverProcess wallpaper("-r", copy);
-    if (!wallpaper.Started() || !WaitUntil([] { return bench::ShownWallpaper() != nullptr; }, 15000)) return std::nullopt;
+    if (!wallpaper.Started() || !WaitUntil([&] { return bench::ShownWallpaper(copy) != nullptr; }, 15000))
+        return std::nullopt;
     ServeFor(1000);
     const double busy = BusyPerSecondOver(spanMs);
-    ClosePrograms(FindWallpaperHosts());  // as "Terminate" ends it
+    bench::TerminateWallpapers(copy);
     if (wallpaper.WaitExit(10000) != std::optional<DWORD>(0)) return std::nullopt;
     return busy;
 }

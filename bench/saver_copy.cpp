@@ -32,11 +32,30 @@ RECT VirtualDesk() {
     return RECT{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
-HWND ShownWallpaper() {
-    const ProgramWindows hosts = FindWallpaperHosts();
-    for (int i = 0; i < hosts.Count; ++i)
-        if (IsWindowVisible(hosts.Windows[i])) return hosts.Windows[i];
-    return nullptr;
+namespace {
+
+// The wallpaper hosts of processes of `program`.
+ProgramWindows WallpapersOf(const std::string& program) {
+    wchar_t path[MAX_PATH * 2] = {};
+    MultiByteToWideChar(CP_ACP, 0, program.c_str(), -1, path, MAX_PATH * 2 - 1);
+    return FindWallpaperHosts(ProgramFiles{{path}, 1});
+}
+
+}  // namespace
+
+HWND ShownWallpaper(const std::string& program) {
+    ProgramWindows hosts = WallpapersOf(program);
+    HWND shown = nullptr;
+    for (int i = 0; i < hosts.Count && !shown; ++i)
+        if (IsWindowVisible(hosts.Windows[i])) shown = hosts.Windows[i];
+    Forget(hosts);
+    return shown;
+}
+
+void TerminateWallpapers(const std::string& program) {
+    ProgramWindows hosts = WallpapersOf(program);
+    ClosePrograms(hosts);
+    Forget(hosts);
 }
 
 }  // namespace vireska::bench

@@ -33,7 +33,9 @@ private:
 
 // The rectangle of every monitor together.
 RECT VirtualDesk();
-// The wallpaper's host window, once shown (0 until then).
-HWND ShownWallpaper();
+// The host window of a wallpaper that runs from `program`, once shown (0 until then).
+HWND ShownWallpaper(const std::string& program);
+// Ends the wallpapers that run from `program` as "Terminate" does.
+void TerminateWallpapers(const std::string& program);
 
 }  // namespace vireska::bench

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     std::optional<TestDesktop> desktop;
     if (!DesktopIconList()) desktop.emplace(e2e::DesktopShape::Older, false, VirtualDesk());
     SaverProcess wallpaper("-r", copy.Program);
-    if (!wallpaper.Started() || !WaitUntil([] { return ShownWallpaper() != nullptr; }, 15000)) {
+    if (!wallpaper.Started() || !WaitUntil([&] { return ShownWallpaper(copy.Program) != nullptr; }, 15000)) {
         std::fprintf(stderr, "the wallpaper did not show\n");
     } else {
         PumpFor(1000);  // past the start
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the cover did not show\n");
         }
         // The wallpaper ends as "Terminate" ends it.
-        ClosePrograms(FindWallpaperHosts());
+        bench::TerminateWallpapers(copy.Program);
     }
     if (wallpaper.Started()) {
         const std::optional<DWORD> code = wallpaper.WaitExit(10000);

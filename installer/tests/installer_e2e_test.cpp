@@ -848,7 +848,7 @@ TEST_F(InstallerTest, AWallpaperWhoseUserCannotBeHadStaysOffAndTheUserIsToldHowT
 // remembered for its user, who is told how to start it again, and the
 // control panel's step is not started either.
 TEST_F(InstallerTest, AShellWithAnAdministratorsTokenGetsNoWallpaperAndNoControlPanelStep) {
-    const StartHow wineTokenAsItIs{0, nullptr, {"VIRESKA_WINE_TOKEN="}};
+    const StartHow wineTokenAsItIs = Elevated();
     for (bool silent : {true, false}) {
         const char* name = silent ? "silent" : "asked";
         WriteBytes(SystemFile("vireska.scr"), EarlierRelease());

@@ -1553,10 +1553,7 @@ TEST_F(DialogTest, AnExistingUserCopyIsReadAndWrittenInsteadOfTheFileButNotWhenE
         const std::string copy = SavedFile(SettingsText(5, 0, 0, 200, 9).substr(sizeof "[Vireska Settings]\r\n" - 1));
         WriteSettingsFile(file);
         WriteUserCopy(copy);
-        std::optional<ElevatedStarts> asAdministrator;
-        if (elevated) asAdministrator.emplace();
-        SaverProcess dialog("");
-        asAdministrator.reset();
+        SaverProcess dialog("", "", elevated ? Elevated() : StartHow{});
         HWND d = Open(dialog);
         ASSERT_NE(d, nullptr) << name;
         EXPECT_EQ(Text(Spin(d, 3)), elevated ? "7" : "9") << name << ": the file read";
@@ -1636,10 +1633,7 @@ TEST_F(DialogTest, MailAndWebLinksOpenTheAddressWithTheProgramTheSystemHasForIt)
             RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()), static_cast<DWORD>(command.size() + 1));
             RegCloseKey(k);
             DeleteFileA(record.c_str());
-            std::optional<ElevatedStarts> asAdministrator;
-            if (elevated) asAdministrator.emplace();
-            SaverProcess dialog("");
-            asAdministrator.reset();
+            SaverProcess dialog("", "", elevated ? Elevated() : StartHow{});
             HWND d = Open(dialog);
             ASSERT_NE(d, nullptr) << name;
             SendMessageA(GetDlgItem(d, IDC_COMBOBOX2), CB_SETCURSEL, c.choose, 0);

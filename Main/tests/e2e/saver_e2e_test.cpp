@@ -1431,16 +1431,13 @@ TEST_F(SaverTest, AnElevatedSaverNeitherReadsNorWritesTheUserCopy) {
     const std::string copy = SettingsText(5, 1, 123400);
     WriteUserCopy(copy);
     WriteSettingsFile(SettingsText(5, 1, 5000));
-    {
-        ElevatedStarts elevated;
-        SaverProcess saver("/s");
-        HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
-        ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(WaitForDrawing(100, 15000));
-        ASSERT_TRUE(WaitForForeground(w, 10000));
-        PressKeys({'A'});
-        EXPECT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0));
-    }
+    SaverProcess saver("/s", "", Elevated());
+    HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(WaitForDrawing(100, 15000));
+    ASSERT_TRUE(WaitForForeground(w, 10000));
+    PressKeys({'A'});
+    EXPECT_EQ(saver.WaitExit(10000), std::optional<DWORD>(0));
     const auto stored = SettingsValueIn(ReadSettingsFile(), "continueat");
     ASSERT_TRUE(stored) << "the position is stored in the Windows directory's file";
     EXPECT_GT(std::stol(*stored), 5000);

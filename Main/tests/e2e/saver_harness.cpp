@@ -92,18 +92,7 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-namespace {
-constexpr char kWineToken[] = "VIRESKA_WINE_TOKEN";
-}
-
-ElevatedStarts::ElevatedStarts() {
-    char value[64] = {};
-    GetEnvironmentVariableA(kWineToken, value, sizeof value);
-    Before = value;
-    SetEnvironmentVariableA(kWineToken, "");
-}
-
-ElevatedStarts::~ElevatedStarts() { SetEnvironmentVariableA(kWineToken, Before.c_str()); }
+StartHow Elevated() { return StartHow{0, nullptr, {"VIRESKA_WINE_TOKEN="}}; }
 
 SaverProcess::SaverProcess(const std::string& arguments, const std::string& program, StartHow how) {
     const std::string exe = program.empty() ? TheSaverPath : program;

@@ -51,19 +51,6 @@ private:
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
-// While it lives, the processes this test starts read their token as Wine
-// gives it, an administrator's full one (the tests' Wine runner has every
-// token read as a standard user's, as users run the program).
-class ElevatedStarts {
-public:
-    ElevatedStarts();
-    ~ElevatedStarts();
-    ElevatedStarts(const ElevatedStarts&) = delete;
-    ElevatedStarts& operator=(const ElevatedStarts&) = delete;
-
-private:
-    std::string Before;
-};
 
 // How a process is made: CreateProcess's `Flags` (with CREATE_SUSPENDED
 // it runs once Resume is called), the security of its process object
@@ -74,6 +61,10 @@ struct StartHow {
     const char* ProcessSecurity = nullptr;
     std::vector<std::string> Environment;
 };
+// A start whose program reads its token as Wine gives it, an administrator's
+// full one (the tests' Wine runner has every token read as a standard
+// user's, as users run the program).
+StartHow Elevated();
 
 class SaverProcess {
 public:
