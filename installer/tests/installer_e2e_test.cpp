@@ -12,6 +12,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,23 @@ protected:
         DeleteFileA(SystemFile("desk.cpl").c_str());
         Desktop.reset();
     }
+    static void EndProgramsOf(const std::vector<std::string>& files) {
+        const HANDLE all = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Process32First(all, &entry); more; more = Process32Next(all, &entry)) {
+            const HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                                         entry.th32ProcessID);
+            if (!p) continue;
+            char image[MAX_PATH * 2];
+            DWORD size = sizeof image;
+            if (QueryFullProcessImageNameA(p, 0, image, &size))
+                for (const std::string& f : files)
+                    if (lstrcmpiA(image, f.c_str()) == 0 && TerminateProcess(p, 1)) WaitForSingleObject(p, 15000);
+            CloseHandle(p);
+        }
+        CloseHandle(all);
+    }
     // The signed-in user's desktop, whose shell (this test's process) has the
     // token that the installer starts the control panel's step and the
     // wallpaper with; a new one for every test and each round of a test.
@@ -273,6 +291,9 @@ protected:
         return *Desktop;
     }
     void Clean() {
+        // A program of the installed files that a test left (a wallpaper the
+        // installer started again, perhaps still starting) holds its file.
+        EndProgramsOf({SystemFile("vireska.scr"), SystemFile("vireska.exe")});
         RemoveInstallation();
         for (const char* f : {"desk-cpl-record.txt", "vireska.scr.args", "vireska.exe.args"})
             DeleteFileA(SystemFile(f).c_str());
