@@ -75,6 +75,7 @@ void Follow(Host& h) {
     MapWindowPoints(h.Window, nullptr, reinterpret_cast<POINT*>(&onScreen), 2);
     h.Views.Follow(h.Use == HostUse::Wallpaper ? h.Monitors : DeskMonitors{}, {{h.Window, ToRect(onScreen), false}},
                    h.Runner.Settings().Monitors, h.Runner);
+    h.Drawing.Follow(h.Runner);  // a look whose monitor came into the host draws, one whose went stops
     h.Following = true;
     const std::vector<DeskViews::View>& views = h.Views.Views();
     h.ShowsAll = views.size() == 1 && EqualRect(&views.front().Bounds, &client) != FALSE;

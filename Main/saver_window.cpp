@@ -187,7 +187,10 @@ bool TakeInput(HWND hwnd, SaverForm& form, UINT msg, WPARAM, LPARAM lp, LRESULT&
 // Monitors came or went, or changed their resolution, scale or work area:
 // the windows and the rosettes follow, from the same counter.
 LRESULT FollowDesk(HWND hwnd, SaverForm& form, UINT msg, WPARAM wp, LPARAM lp) {
-    if (form.Drawing) form.Desk.Follow(hwnd, CurrentMonitors(), form.Runner);
+    if (form.Drawing) {
+        form.Desk.Follow(hwnd, CurrentMonitors(), form.Runner);
+        form.Drawing->Follow(form.Runner);  // a look whose monitor came draws, one whose went stops
+    }
     // The windows cover the monitors, whatever size a new scale suggests.
     if (msg == WM_DPICHANGED) return 0;
     return DefWindowProcA(hwnd, msg, wp, lp);

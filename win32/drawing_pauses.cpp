@@ -166,8 +166,10 @@ void PausableDrawing::Listen(HWND window) {
 PausableDrawing::~PausableDrawing() { Stop(); }
 
 void PausableDrawing::Stop() {
-    for (const auto& t : Threads) t->Terminate();
+    for (const auto& t : Threads)
+        if (t) t->Terminate();
     Threads.clear();
+    Started = false;
     using Unregister = BOOL(WINAPI*)(void*);
     const auto unregisterSetting = User32Entry<Unregister>("UnregisterPowerSettingNotification");
     for (void* s : Settings)
@@ -181,17 +183,33 @@ void PausableDrawing::Stop() {
 }
 
 void PausableDrawing::Start(StepRunner& runner) {
-    for (const auto& t : Threads) t->Terminate();
-    Threads.clear();
-    for (size_t look = 0; look < runner.LookCount(); ++look)
-        Threads.push_back(TSaverThread::Create(runner, look, Paused()));
-    if (UnbusyPriority) SetPriorityWithoutFineDelay(*UnbusyPriority);
+    for (const auto& t : Threads)
+        if (t) t->Terminate();
+    Threads.assign(runner.LookCount(), nullptr);
+    Started = true;
+    Follow(runner);
+}
+
+void PausableDrawing::Follow(StepRunner& runner) {
+    if (!Started) return;
+    // A thread decides at its start whether its look has a canvas.
+    for (size_t look = 0; look < Threads.size() && look < runner.LookCount(); ++look) {
+        std::shared_ptr<TSaverThread>& t = Threads[look];
+        const bool drawable = runner.HasCanvas(look);
+        if (drawable && !t) {
+            t = TSaverThread::Create(runner, look, Paused());
+            if (UnbusyPriority && t->FineDelayFree()) t->SetPriority(*UnbusyPriority);
+        } else if (!drawable && t) {
+            t->Terminate();
+            t.reset();
+        }
+    }
 }
 
 void PausableDrawing::SetPriorityWithoutFineDelay(int priority) {
     UnbusyPriority = priority;
     for (const auto& t : Threads)
-        if (t->FineDelayFree()) t->SetPriority(priority);
+        if (t && t->FineDelayFree()) t->SetPriority(priority);
 }
 
 bool PausableDrawing::Paused() const {
@@ -200,6 +218,7 @@ bool PausableDrawing::Paused() const {
 
 void PausableDrawing::Apply() {
     for (const auto& t : Threads) {
+        if (!t) continue;
         if (Paused())
             t->Pause();
         else

@@ -48,10 +48,14 @@ public:
     // report, is asked for here: what the system does not answer stays as
     // `told` has it.
     void Listen(HWND window);
-    // Starts a drawing thread for each look of `runner` (see
-    // TSaverThread::Create), each at its look's pace: where a reason holds
-    // already, they ask for not one step until the last one goes.
+    // Starts a drawing thread for each look of `runner` that has a canvas
+    // (see TSaverThread::Create), each at its look's pace: where a reason
+    // holds already, they ask for not one step until the last one goes.
     void Start(StepRunner& runner);
+    // After the runner's rosettes were laid out anew (the desk changed): a
+    // look that a layout gave a canvas starts drawing, whenever that is, and
+    // one that lost its canvas stops. The others go on as they are.
+    void Follow(StepRunner& runner);
     // The threads of the looks that pace without the fine delay run at
     // `priority`, also those of a later Start.
     void SetPriorityWithoutFineDelay(int priority);
@@ -74,7 +78,10 @@ private:
     Role Use;
     unsigned& Told;
     bool Covered = false;
-    std::vector<std::shared_ptr<TSaverThread>> Threads;  // one for each look
+    // One for each look of the runner the drawing was started with; none
+    // for a look without a canvas.
+    std::vector<std::shared_ptr<TSaverThread>> Threads;
+    bool Started = false;
     std::optional<int> UnbusyPriority;  // of the threads without the fine delay
     std::vector<void*> Settings;          // HPOWERNOTIFY
     std::optional<SystemLibrary> Sessions;  // wtsapi32, while the session's changes are told

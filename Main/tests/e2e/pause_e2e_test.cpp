@@ -19,6 +19,8 @@
 
 #include "application_window.h"
 #include "host_window.h"
+#include "preset_rotation.h"
+#include "rotation.h"
 #include "saver_harness.h"
 #include "saver_tests.h"
 #include "settings_file.h"
@@ -133,24 +135,25 @@ void CALLBACK RunScript(HWND, UINT, UINT_PTR, DWORD) {
     }
 }
 
-// The counter of the host's steps, watched from the script.
+// The counter of the host's steps (of one look), watched from the script.
 struct Counter {
     const StepRunner* Steps = nullptr;  // the host's rosettes
+    size_t Look = 0;
     int32_t Last = -1;
     DWORD ChangedAt = 0;
     int32_t Mark = 0;
     // Whether no step came for `ms`: the drawing waits.
     bool SteadyFor(DWORD ms) {
-        if (Steps->Counter() != Last) {
-            Last = Steps->Counter();
+        if (Steps->Counter(Look) != Last) {
+            Last = Steps->Counter(Look);
             ChangedAt = GetTickCount();
             return false;
         }
         return GetTickCount() - ChangedAt >= ms;
     }
-    void Remember() { Mark = Steps->Counter(); }
+    void Remember() { Mark = Steps->Counter(Look); }
     // Whether `n` steps came since Remember.
-    bool Past(int32_t n) const { return Steps->Counter() - Mark >= n; }
+    bool Past(int32_t n) const { return Steps->Counter(Look) - Mark >= n; }
 };
 
 // The steps of a reason to pause that comes and goes: paused, nothing
@@ -333,6 +336,67 @@ TEST_F(WallpaperPauseTest, WindowsOfOtherProgramsThatHideTheDesktopPauseTheWallp
     if (desk.Monitors.size() > 1) leaves("a window over the primary monitor alone", "popup", primary);
     leaves("the taskbar", "taskbar", desk.All);
     EXPECT_EQ(RunWallpaperScript(script, counter, nullptr), std::vector<std::string>{});
+}
+
+// With a preset on each monitor, a monitor's look draws as soon as the
+// wallpaper's window covers that monitor, also when it did not at the start,
+// and stops while it does not; and after a change of the rotation's presets
+// while the monitor was outside, it draws once the monitor is back.
+TEST_F(WallpaperPauseTest, AMonitorsLookDrawsWheneverTheWallpapersWindowCoversIt) {
+    const Desk desk = DeskNow();
+    ASSERT_GE(desk.Monitors.size(), 2u) << "a desk of several monitors";
+    WriteSettingsFile("[Presets]\r\nSet0=A,0,20,5,60,1,1,1,20,15,\r\nSet1=B,0,30,7,80,2,1,1,20,15,\r\n"
+                      "Set2=C,0,40,9,90,0,1,1,20,15,\r\nSet3=D,0,50,3,70,1,1,1,20,15,\r\n"
+                      "[Vireska Settings]\r\nRotation=2\r\nMonitorPresets=1\r\nMonitors=1\r\ncontinue=1\r\n");
+    Win32Profile profile;
+    PresetRotation rotation(SettingsFilePath(),
+                            PlanStart(profile, SettingsFilePath(), static_cast<int>(desk.Monitors.size())));
+    StepRunner rosettes(rotation.Looks(0));
+    ASSERT_EQ(rosettes.LookCount(), desk.Monitors.size()) << "a look for each monitor";
+    // The last monitor in the system's order is left out of the window, then taken in.
+    const size_t last = desk.Monitors.size() - 1;
+    RECT part{};
+    for (size_t m = 0; m < last; ++m) UnionRect(&part, &part, &desk.Monitors[m]);
+    TestWindow place("WallpaperPlace", "", nullptr, WS_POPUP | WS_VISIBLE, 10, 10);
+    const auto cover = [&place](const RECT& r) {
+        return [&place, r] {
+            SetWindowPos(place.Hwnd, HWND_BOTTOM, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_SHOWWINDOW | SWP_NOACTIVATE);
+        };
+    };
+    cover(part)();
+    Script script;
+    script.Host = [&place] { return FindWindowExA(place.Hwnd, nullptr, kHostClass, kHostTitle); };
+    Counter counter, outside;  // the first monitor's look, and the last one's
+    counter.Steps = outside.Steps = &rosettes;
+    outside.Look = last;
+    const auto lookDraws = [&outside] { return outside.Past(3); };
+    const auto noStep = [&](const std::string& name) {
+        script.Steps.push_back({name + ": its look draws nothing", [&outside] { outside.Remember(); },
+                                [&outside] { return outside.Past(1); }, 1000, true});
+    };
+    noStep("outside the window");
+    script.Steps.push_back({"the window grows over it: its look draws", [&] {
+                                outside.Remember();
+                                cover(desk.All)();
+                            },
+                            lookDraws});
+    script.Steps.push_back({"the window shrinks: its look stops", cover(part), [&outside] { return outside.SteadyFor(300); }});
+    noStep("outside again");
+    script.Steps.push_back({"the rotation changes its presets", [&] {
+                                SendMessageA(script.Host(), WM_TIMER, kPresetChangeTimer, 0);
+                                counter.Remember();
+                            },
+                            [&counter] { return counter.Past(3); }});
+    noStep("after the change, still outside");
+    script.Steps.push_back({"the window grows again: its look draws", [&] {
+                                outside.Remember();
+                                cover(desk.All)();
+                            },
+                            lookDraws});
+    ScriptRun run(script, counter);
+    RunHostWindow(place.Hwnd, rosettes, HostUse::Wallpaper, nullptr, nullptr, &rotation);
+    EXPECT_EQ(run.Failures(), std::vector<std::string>{});
 }
 
 // The shell restarts (after a crash, an update, a user's restart of it): the
