@@ -145,28 +145,52 @@ PresetValues CommittedPresetFields(Dialog& d) {
     return values;
 }
 
+// How long the dialog waits for another process of the program to finish
+// with the settings file before it tells the user.
+constexpr DWORD kBusyFileWaitMs = 1000;
+
+// Runs `routine` with the settings file held by this dialog; the dialog never
+// writes it without. While another process of the program holds it, the
+// user is told within a second and may try again, or cancel: then nothing
+// is written, and the dialog keeps what it shows. Whether it ran.
+template <typename Routine>
+bool WithSettingsFile(const Dialog& d, Routine routine) {
+    for (;;) {
+        {
+            OpenSettingsFile file(d.IniPath, OpenSettingsFile::Use::Write, kBusyFileWaitMs);
+            if (file.Held()) {
+                routine(file.Service(), file.Path());
+                return true;
+            }
+        }
+        if (MessageBoxA(d.Hwnd, "Another Vireska program is writing the settings. Try again?",
+                        ApplicationTitle(d.ProgramFile).c_str(), MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY)
+            return false;
+    }
+}
+
 // The keys, then the rotation's set, with the file held for both. Errors
 // are shown once the settings file is free again.
 bool WriteSettings(Dialog& d) {
     CommitFields(d);
     std::optional<std::string> error;
-    {
-        OpenSettingsFile file(d.IniPath, OpenSettingsFile::Use::Write);
-        error = WriteIniSet(file.Service(), file.Path(), ValuesOfControls(d));
-        if (!error) error = d.Rotation.WriteSet(file.Service(), file.Path());
-    }
+    if (!WithSettingsFile(d, [&](Profile& p, const std::string& path) {
+            error = WriteIniSet(p, path, ValuesOfControls(d));
+            if (!error) error = d.Rotation.WriteSet(p, path);
+        }))
+        return false;
     if (error) ShowError(d, *error);
     return !error;
 }
 
 // The file's part of the load: the fields as the dialog's rules take the
 // stored values, the check box, the factory presets of a file not yet brought
-// to this version, the preset list, the rotation's choices and set. Returns
-// the error of writing the presets.
-std::optional<std::string> LoadFromFile(Dialog& d, Profile& profile, const std::string& path) {
+// to this version (`mayWrite`), the preset list, the rotation's choices and
+// set. Returns the error of writing the presets.
+std::optional<std::string> LoadFromFile(Dialog& d, Profile& profile, const std::string& path, bool mayWrite) {
     const SettingValues v = d.Loaded = ApplyLoadRules(ReadSettingValues(profile, path), SettingsReader::Dialog);
     std::optional<std::string> error;
-    if (ReadInteger(profile, path, kRegistrationSection, kVersionKey, kVersionDefault) < kVersionNumber)
+    if (mayWrite && ReadInteger(profile, path, kRegistrationSection, kVersionKey, kVersionDefault) < kVersionNumber)
         error = PrepareNewIni(profile, path);
     for (SettingId key : kSpinFieldSettings) d.Field(key).Set(v[key]);
     UpdateDelayEnabled(d);
@@ -183,9 +207,10 @@ std::optional<std::string> LoadFromFile(Dialog& d, Profile& profile, const std::
 void FormActivate(Dialog& d) {
     d.IniPath = SettingsPath(WindowsDirectory(), d.ProgramFile, ".ini");
     std::optional<std::string> error;
-    {
-        OpenSettingsFile file(d.IniPath, OpenSettingsFile::Use::Write);
-        error = LoadFromFile(d, file.Service(), file.Path());
+    if (!WithSettingsFile(d, [&](Profile& p, const std::string& path) { error = LoadFromFile(d, p, path, true); })) {
+        // Shown as a reader finds it; a file not yet brought to this version gets its presets at a later load.
+        OpenSettingsFile file(d.IniPath, OpenSettingsFile::Use::Read);
+        LoadFromFile(d, file.Service(), file.Path(), false);
     }
     if (error) ShowError(d, *error);
     SendDlgItemMessageA(d.Hwnd, IDC_COMBOBOX2, CB_SETCURSEL, 0, 0);
@@ -270,10 +295,7 @@ void OnUpdate(Dialog& d) {
 template <typename Operation>
 bool ChangePresets(Dialog& d, Operation operation) {
     std::optional<std::string> error;
-    {
-        OpenSettingsFile file(d.IniPath, OpenSettingsFile::Use::Write);
-        error = operation(file.Service(), file.Path());
-    }
+    if (!WithSettingsFile(d, [&](Profile& p, const std::string& path) { error = operation(p, path); })) return false;
     d.Rotation.ShowPresets(d.Presets.Names());
     if (error) ShowError(d, *error);
     return !error;

@@ -6,7 +6,7 @@
 namespace vireska {
 
 PresetRotation::PresetRotation(std::string iniPath, PlannedStart start)
-    : IniPath(std::move(iniPath)), Start(std::move(start)) {}
+    : IniPath(std::move(iniPath)), Start(std::move(start)), Writes(IniPath) {}
 
 std::vector<PatternSettings> PresetRotation::Looks(uint32_t seed) const {
     std::vector<PatternSettings> looks;
@@ -14,14 +14,11 @@ std::vector<PatternSettings> PresetRotation::Looks(uint32_t seed) const {
     return looks;
 }
 
-void PresetRotation::Keep() const {
-    if (Start.Keys.Mode == RotationMode::Off || !Start.Looks.front().Preset) return;
-    OpenSettingsFile file(IniPath, OpenSettingsFile::Use::Write);
-    RotationRecord record = ReadRotationRecord(file.Service(), file.Path());
-    record.Current = Start.Record.Current;
-    record.Left = Start.Record.Left;
-    record.Showing = Start.Record.Showing;
-    WriteRotationRecord(file.Service(), file.Path(), record);
+void PresetRotation::Know(Profile& p, const std::string& path) {
+    if (!Start.Looks.front().Preset) return;  // nothing to change
+    Candidates = RotationCandidates(p, path, Start.Record);
+    Stored = ReadSettingValues(p, path);
+    Known = true;
 }
 
 void PresetRotation::SetPositions(RotationRecord& record, const std::vector<PlannedLook>& looks,
@@ -30,17 +27,43 @@ void PresetRotation::SetPositions(RotationRecord& record, const std::vector<Plan
         if (looks[i].Preset) record.SetPosition(looks[i].Preset->Name, counters[i]);
 }
 
-void PresetRotation::StorePositions(const std::vector<int32_t>& counters, bool settingsToo) const {
+void PresetRotation::WriteRecord(const std::vector<PlannedLook>& left, const std::vector<int32_t>& counters) {
+    RotationRecord mine;  // what this run says: where it left its presets, and its place in the rotation
+    SetPositions(mine, left, counters);
+    mine.Current = Start.Record.Current;
+    mine.Left = Start.Record.Left;
+    mine.Showing = Start.Record.Showing;
+    Writes.Add([mine](Profile& p, const std::string& path) {
+        RotationRecord record = ReadRotationRecord(p, path);
+        for (const auto& [name, step] : mine.Positions) record.SetPosition(name, step);
+        record.Current = mine.Current;
+        record.Left = mine.Left;
+        record.Showing = mine.Showing;
+        WriteRotationRecord(p, path, record);
+    });
+}
+
+void PresetRotation::Keep() {
+    if (Start.Keys.Mode == RotationMode::Off || !Start.Looks.front().Preset) return;
+    WriteRecord({}, {});
+}
+
+void PresetRotation::StorePositions(const std::vector<int32_t>& counters, bool settingsToo) {
     bool presets = false;
     for (const PlannedLook& look : Start.Looks) presets |= look.Preset.has_value();
     const bool settings = settingsToo && !Start.Looks.front().Preset && !counters.empty();
-    if (!presets && !settings) return;
-    OpenSettingsFile file(IniPath, OpenSettingsFile::Use::Write);
-    if (settings) WriteResumePosition(file.Service(), file.Path(), counters.front());
-    if (!presets) return;
-    RotationRecord record = ReadRotationRecord(file.Service(), file.Path());
-    SetPositions(record, Start.Looks, counters);
-    WriteRotationRecord(file.Service(), file.Path(), record);
+    if (!presets && !settings) {
+        Writes.Finish(nullptr);
+        return;
+    }
+    const std::vector<PlannedLook> looks = Start.Looks;
+    Writes.Finish([looks, counters, settings, presets](Profile& p, const std::string& path) {
+        if (settings) WriteResumePosition(p, path, counters.front());
+        if (!presets) return;
+        RotationRecord record = ReadRotationRecord(p, path);
+        SetPositions(record, looks, counters);
+        WriteRotationRecord(p, path, record);
+    });
 }
 
 UINT PresetRotation::ChangeMs() const {
@@ -51,27 +74,35 @@ UINT PresetRotation::ChangeMs() const {
 
 std::optional<std::vector<PatternSettings>> PresetRotation::Next(const std::vector<int32_t>& counters) {
     if (!Start.Looks.front().Preset) return std::nullopt;
-    OpenSettingsFile file(IniPath, OpenSettingsFile::Use::Write);
-    Profile& p = file.Service();
-    RotationRecord record = ReadRotationRecord(p, file.Path());
-    // The positions of the presets being left are stored first: a crash loses at most the next ones' progress.
+    RotationRecord record = Start.Record;
+    {
+        // The file as it is now, where nobody else has it at this moment.
+        OpenSettingsFile file(IniPath, OpenSettingsFile::Use::Read, 0);
+        if (file.Held()) {
+            record = ReadRotationRecord(file.Service(), file.Path());
+            record.Current = Start.Record.Current;
+            Candidates = RotationCandidates(file.Service(), file.Path(), record);
+            Stored = ReadSettingValues(file.Service(), file.Path());
+            Known = true;
+        }
+    }
+    if (!Known) return std::nullopt;
+    // The positions of the presets being left go first: a crash loses at most the next ones' progress.
     SetPositions(record, Start.Looks, counters);
-    record.Current = Start.Record.Current;
-    const std::vector<ListedPreset> candidates = RotationCandidates(p, file.Path(), record);
     std::vector<ListedPreset> next;
     for (size_t i = 0; i < Start.Looks.size(); ++i)
-        if (const auto preset = NextPreset(candidates, Start.Keys.Order, record)) next.push_back(*preset);
+        if (const auto preset = NextPreset(Candidates, Start.Keys.Order, record)) next.push_back(*preset);
     record.Showing.clear();
     if (next.size() > 1)
         for (const ListedPreset& preset : next) record.Showing.push_back(preset.Name);
-    WriteRotationRecord(p, file.Path(), record);
     if (next.empty()) return std::nullopt;
-    const SettingValues stored = ReadSettingValues(p, file.Path());
+    const std::vector<PlannedLook> left = Start.Looks;
     Start.Record = record;
+    WriteRecord(left, counters);
     Start.Looks.clear();
     std::vector<PatternSettings> looks;
     for (const ListedPreset& preset : next) {
-        Start.Looks.push_back(PlannedLook{PresetDrawing(stored, preset, record), preset});
+        Start.Looks.push_back(PlannedLook{PresetDrawing(Stored, preset, record), preset});
         looks.push_back(DerivePattern(Start.Looks.back().Input, 0));
     }
     return looks;

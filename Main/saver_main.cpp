@@ -99,9 +99,9 @@ void RunFullScreen(HWND appWindow, HWND callerWindow, const std::vector<PatternS
     HWND saver = fullScreen.Create(appWindow);
     lock.reset();
     if (!saver) return;
-    rotation.Keep();
     SetMainForm(appWindow, saver);
     ShowWindow(saver, SW_SHOW);
+    rotation.Keep();  // once the window stands; written when the file is free
     RunMessageLoop();
     if (callerWindow) SetForegroundWindow(callerWindow);
 }
@@ -118,12 +118,13 @@ int Run() {
     // A start that draws on the desk may draw a different preset on each
     // monitor; a preview shows what the first monitor would.
     const bool onTheDesk = role.Mode == RunMode::FullScreen || (role.Mode == RunMode::Hosted && role.OnDesktop);
-    PlannedStart start;  // with a rotation, the presets it draws
+    std::optional<PresetRotation> planned;  // with a rotation, the presets it draws
     {
         OpenSettingsFile file(iniPath, OpenSettingsFile::Use::Read);
-        start = PlanStart(file.Service(), file.Path(), onTheDesk ? GetSystemMetrics(SM_CMONITORS) : 1);
+        planned.emplace(iniPath, PlanStart(file.Service(), file.Path(), onTheDesk ? GetSystemMetrics(SM_CMONITORS) : 1));
+        planned->Know(file.Service(), file.Path());
     }
-    PresetRotation rotation(iniPath, std::move(start));
+    PresetRotation& rotation = *planned;
     ThePatternLooks = rotation.Looks(TimeOfDayMs());
     const std::vector<PatternSettings>& looks = ThePatternLooks;
 

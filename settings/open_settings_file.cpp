@@ -10,9 +10,6 @@ namespace vireska {
 namespace {
 
 constexpr char kSettingsFileMutex[] = "VireskaSettingsFileMutex";
-// How long a holder is waited for before it is taken to hang.
-constexpr DWORD kReaderWaitMs = 1000;
-constexpr DWORD kWriterWaitMs = 10000;
 // How often a lock that could not be opened is asked for again.
 constexpr DWORD kReopenMs = 50;
 
@@ -43,17 +40,20 @@ HANDLE OpenLock() {
     return lock;
 }
 
-// Waits for `mutex` (or, without one, only lets the time pass) for at most
-// `ms`, answering the messages sent to this thread's windows and painting
-// them meanwhile.
-DWORD WaitAnswering(HANDLE mutex, DWORD ms) {
-    const DWORD count = mutex ? 1 : 0;
+}  // namespace
+
+DWORD WaitAnswering(HANDLE mutex, DWORD ms, HANDLE cancel) {
+    HANDLE waited[2];
+    DWORD count = 0;
+    if (mutex) waited[count++] = mutex;
+    if (cancel) waited[count++] = cancel;
     const DWORD start = GetTickCount();
     for (;;) {
         const DWORD passed = GetTickCount() - start;
         const DWORD wait =
-            MsgWaitForMultipleObjects(count, &mutex, FALSE, passed >= ms ? 0 : ms - passed, QS_SENDMESSAGE | QS_PAINT);
-        if (wait != WAIT_OBJECT_0 + count) return wait;
+            MsgWaitForMultipleObjects(count, waited, FALSE, passed >= ms ? 0 : ms - passed, QS_SENDMESSAGE | QS_PAINT);
+        if (mutex && (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED_0)) return wait == WAIT_OBJECT_0 ? WAIT_OBJECT_0 : WAIT_ABANDONED;
+        if (wait != WAIT_OBJECT_0 + count) return WAIT_TIMEOUT;  // cancelled, timed out or failed
         // Sent messages are answered by looking at the queue; paint is all that is taken from it.
         MSG msg;
         while (PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&msg);
@@ -62,24 +62,28 @@ DWORD WaitAnswering(HANDLE mutex, DWORD ms) {
     }
 }
 
-}  // namespace
-
 OpenSettingsFile::OpenSettingsFile(std::string path, Use use)
+    : OpenSettingsFile(std::move(path), use, use == Use::Read ? kReaderWaitMs : kWriterWaitMs) {}
+
+OpenSettingsFile::OpenSettingsFile(std::string path, Use use, unsigned long waitMs, void* cancel)
     : FilePath(std::move(path)),
       UserFolder(RunsElevated() ? std::string() : LocalApplicationData()),
       Files(UserFolder),
       Copy(Base, Files, UserFolder.empty() ? std::string() : UserFolder + "\\VirtualStore", use == Use::Write) {
-    const DWORD ms = use == Use::Read ? kReaderWaitMs : kWriterWaitMs;
+    Take(waitMs, cancel);
+}
+
+void OpenSettingsFile::Take(unsigned long ms, void* cancel) {
     const DWORD start = GetTickCount();
     // A lock that cannot be opened is held by somebody all the same: it is
     // waited for as a busy one, and asked for again, within the same time.
     while (!(Mutex = OpenLock())) {
         const DWORD passed = GetTickCount() - start;
-        if (passed >= ms) return;
-        WaitAnswering(nullptr, ms - passed < kReopenMs ? ms - passed : kReopenMs);
+        if (passed >= ms || (cancel && WaitForSingleObject(cancel, 0) == WAIT_OBJECT_0)) return;
+        WaitAnswering(nullptr, ms - passed < kReopenMs ? ms - passed : kReopenMs, cancel);
     }
     const DWORD passed = GetTickCount() - start;
-    const DWORD wait = WaitAnswering(Mutex, passed >= ms ? 0 : ms - passed);
+    const DWORD wait = WaitAnswering(Mutex, passed >= ms ? 0 : ms - passed, cancel);
     Owned = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;  // an abandoned holder left the file as it was
 }
 

@@ -36,15 +36,26 @@ namespace vireska {
 class OpenSettingsFile {
 public:
     enum class Use { Read, Write };
+    // How long a holder is waited for before it is taken to hang.
+    static constexpr unsigned long kReaderWaitMs = 1000, kWriterWaitMs = 10000;
     OpenSettingsFile(std::string path, Use use);
+    // Waits for the lock at most `waitMs` (0: takes it only if it is free
+    // now), or until `cancel` (an event) is set; the file is this routine's
+    // only while Held(): a routine that may not go on without the lock
+    // looks first.
+    OpenSettingsFile(std::string path, Use use, unsigned long waitMs, void* cancel = nullptr);
     ~OpenSettingsFile();
     OpenSettingsFile(const OpenSettingsFile&) = delete;
     OpenSettingsFile& operator=(const OpenSettingsFile&) = delete;
 
     Profile& Service() { return Copy; }
     const std::string& Path() const { return FilePath; }
+    // Whether this routine holds the program's lock.
+    bool Held() const { return Owned; }
 
 private:
+    void Take(unsigned long waitMs, void* cancel);
+
     std::string FilePath;
     void* Mutex = nullptr;
     bool Owned = false;
@@ -53,5 +64,11 @@ private:
     PlatformFileOps Files;
     UserCopyProfile Copy;
 };
+
+// Waits for `object` (or, without one, only lets the time pass) for at most
+// `ms`, or until `cancel` is set, answering the messages that other threads
+// send to this thread's windows and painting them meanwhile. WAIT_OBJECT_0
+// or WAIT_ABANDONED: the object is signalled (a mutex: this thread's).
+unsigned long WaitAnswering(void* object, unsigned long ms, void* cancel = nullptr);
 
 }  // namespace vireska

@@ -1610,6 +1610,42 @@ TEST_F(DialogTest, WindowsDirectoryAndUserCopyBothRefuseSoTheWriteErrorShows) {
     EXPECT_EQ(ReadSettingsFile(), before);
 }
 
+// While another program of Vireska holds the settings file, OK says so
+// within its wait and offers to try again; it never writes without the file,
+// and Cancel leaves the dialog with what the user set.
+TEST_F(DialogTest, OkWhileAnotherProgramWritesTheSettingsAsksToTryAgainAndLosesNothing) {
+    for (bool retry : {false, true}) {
+        const char* name = retry ? "tried again once the file is free" : "cancelled, then OK again";
+        WriteSettingsFile(SavedFile("msDelay=5\r\n"));
+        SaverProcess dialog("");
+        HWND d = Open(dialog);
+        ASSERT_NE(d, nullptr) << name;
+        const std::string before = ReadSettingsFile();
+        SetText(Spin(d, 3), "12");
+        HANDLE busy = CreateMutexA(nullptr, TRUE, kSettingsFileMutex);
+        ASSERT_NE(busy, nullptr);
+        HWND box = PressForBox(d, IDOK, "Vireska");
+        ASSERT_NE(box, nullptr) << name << ": the user is told";
+        EXPECT_EQ(Text(GetDlgItem(box, 0xFFFF)), "Another Vireska program is writing the settings. Try again?") << name;
+        EXPECT_EQ(ReadSettingsFile(), before) << name << ": nothing is written without the file";
+        if (retry) {
+            ReleaseMutex(busy);
+            PostMessageA(GetDlgItem(box, IDRETRY), BM_CLICK, 0, 0);
+        } else {
+            PostMessageA(GetDlgItem(box, IDCANCEL), BM_CLICK, 0, 0);
+            ASSERT_TRUE(WaitForNoWindow(kMessageBoxClass, "Vireska", 10000)) << name;
+            EXPECT_TRUE(IsWindow(d)) << name << ": the dialog stays";
+            EXPECT_EQ(Text(Spin(d, 3)), "12") << name << ": with what the user set";
+            EXPECT_EQ(ReadSettingsFile(), before) << name;
+            ReleaseMutex(busy);
+            Press(d, IDOK);
+        }
+        EXPECT_EQ(dialog.WaitExit(15000), std::optional<DWORD>(0)) << name;
+        EXPECT_EQ(SettingsValue("EckenZahl"), std::optional<std::string>("12")) << name;
+        CloseHandle(busy);
+    }
+}
+
 // The links open the way every program opens one: with the program the
 // system has for such addresses (here a recorder registered for "mailto"
 // and "https"), started by the dialog itself where it runs as a standard

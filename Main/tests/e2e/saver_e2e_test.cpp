@@ -477,6 +477,48 @@ TEST_F(SaverTest, ABusySettingsFileNeitherKeepsTheSaverFromStartingNorFreezesIts
 // The end of the session (log-off, restart, shut-down) ends the saver as a
 // key does, with its position stored; a session end that another program
 // cancels leaves it running. (end_session.sh has Wine end the session.)
+// While another program holds the settings file, a rotating saver still
+// shows at once and hears every key: it moves the rotation on at its start
+// and changes its preset in memory, and writes each when the file is free
+// (here only once the saver has ended, which it did before). The file tells
+// the order: when the window shows, and when a key after a change hides it,
+// nothing has been written yet.
+TEST_F(SaverTest, AHeldSettingsFileMakesARotatingSaverNeitherLateNorDeaf) {
+    const std::string presets = "[Presets]\r\nSet0=Slow Nine,0,90,9,33,1,1,1,200,12,\r\n"
+                                "Set1=Slow Five,0,120,5,60,2,1,0,200,15,\r\nSet2=Slow Three,0,60,3,40,0,1,1,200,15,\r\n";
+    struct Case { const char* name; const char* rotation; bool change; const char* then; } cases[] = {
+        {"a new preset at each start", "Rotation=1", false, "Slow Five"},
+        {"a timed change", "Rotation=2\r\nRotationMinutes=1", true, "Slow Five"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = "[Vireska Settings]\r\n" + std::string(c.rotation) + "\r\ncontinue=1\r\n" + presets +
+                                 "[Vireska Rotation]\r\nCurrent=Slow Nine\r\nPosition0=Slow Nine,4200\r\n";
+        WriteSettingsFile(file);
+        HANDLE busy = CreateMutexA(nullptr, TRUE, kSettingsFileMutex);
+        ASSERT_NE(busy, nullptr) << c.name;
+        SaverProcess saver("/s");
+        HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
+        ASSERT_NE(w, nullptr) << c.name;
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(w) != FALSE; }, 15000)) << c.name;
+        EXPECT_EQ(ReadSettingsFile(), file) << c.name << ": the window shows before anything is written";
+        ASSERT_TRUE(WaitForDrawing(100, 15000)) << c.name;
+        if (c.change) {
+            PostMessageA(w, WM_TIMER, 1, 0);  // the saver's rotation timer
+            ASSERT_TRUE(WaitForScreenChanges(3, 15000)) << c.name << ": it draws after the change";
+        }
+        ASSERT_TRUE(WaitForForeground(w, 10000)) << c.name;
+        PressKeys({'A'});
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(w); }, 15000)) << c.name;
+        EXPECT_EQ(ReadSettingsFile(), file) << c.name << ": the key was heard before anything was written";
+        ReleaseMutex(busy);
+        CloseHandle(busy);
+        EXPECT_EQ(saver.WaitExit(15000), std::optional<DWORD>(0)) << c.name;
+        EXPECT_EQ(SettingsValue("Current", "Vireska Rotation"), std::optional<std::string>(c.then))
+            << c.name << ": the rotation moved on once the file was free";
+        ASSERT_TRUE(WaitForNoWindow(kSaverClass, kSaverTitle, 10000)) << c.name;
+    }
+}
+
 TEST_F(SaverTest, TheEndOfTheSessionStoresThePositionAndACancelledOneChangesNothing) {
     WriteSettingsFile(SettingsText(20, 1, 5000));
     SaverProcess saver("/s");
