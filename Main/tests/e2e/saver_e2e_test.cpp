@@ -310,6 +310,10 @@ struct CloseCase {
     bool closes;
 };
 
+LRESULT CALLBACK TakesNoClose(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    return msg == WM_CLOSE ? 0 : DefWindowProcA(w, msg, wp, lp);
+}
+
 TEST_F(SaverTest, KeysButtonsAndTheFourthPointerEventInASecondCloseAndStoreThePosition) {
     const CloseCase cases[] = {
         {"a key", {'A'}, {}, 0, true},
@@ -323,9 +327,17 @@ TEST_F(SaverTest, KeysButtonsAndTheFourthPointerEventInASecondCloseAndStoreThePo
         // What the system reports to a window shown, moved or placed anew under a still pointer.
         {"five moves where the pointer stands", {}, {WM_MOUSEMOVE, WM_MOUSEMOVE, WM_MOUSEMOVE, WM_MOUSEMOVE, WM_MOUSEMOVE}, 0, false},
     };
+    // The caller takes no close: on a busy machine the rest of a key press
+    // that ended the saver (the F4 of Alt+F4) may reach it once it has the
+    // foreground back, and would close it as it would close any window.
+    WNDCLASSA steady{};
+    steady.lpfnWndProc = TakesNoClose;
+    steady.hInstance = GetModuleHandleA(nullptr);
+    steady.lpszClassName = "SteadyCallerWindow";
+    RegisterClassA(&steady);
     for (const CloseCase& c : cases) {
-        TestWindow caller("CallerWindow", c.name, nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 200);
-        BringToForeground(caller.Hwnd);
+        TestWindow caller("SteadyCallerWindow", c.name, nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 200);
+        ASSERT_TRUE(BringToForeground(caller.Hwnd)) << c.name;
         WriteSettingsFile(SettingsText(20, 1, 5000));
         SaverProcess saver("/s");
         HWND w = WaitForWindow(kSaverClass, kSaverTitle, 15000);
