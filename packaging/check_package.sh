@@ -43,6 +43,7 @@ cp "$build/Main/vireska.scr" "$dir/vireska.scr"
 # of its own file, and the registry's texts of any length, about 36 KB. A
 # runtime linked in by mistake would add far more than what is left.)
 saver_size=$(stat -c %s "$dir/vireska.scr")
+installer_size=$(stat -c %s "$dir/installer.exe")
 while read -r file limit; do
     size=$(stat -c %s "$dir/$file")
     [ "$size" -le "$limit" ] || fail "$file is $size bytes, more than $limit"
@@ -51,6 +52,22 @@ done <<SIZES
 vireska.scr 512000
 installer.exe $((saver_size + 40960))
 SIZES
+
+# The sizes the README gives are the sizes as they are: within 5 % for the
+# saver of this build's architecture, within 2 KB for the installer's own part.
+readme=$(tr -s '\n ' '  ' <"$here/../README.md")
+pattern='vireska\.scr about ([0-9]+) KB 64-bit and ([0-9]+) KB 32-bit; installer\.exe about ([0-9]+) KB besides'
+if [[ "$readme" =~ $pattern ]]; then
+    case "$name" in *win64*) said=${BASH_REMATCH[1]} ;; *) said=${BASH_REMATCH[2]} ;; esac
+    own=$(((installer_size - saver_size + 512) / 1024))
+    kb=$(((saver_size + 512) / 1024))
+    [ $((said * 100)) -ge $((kb * 95)) ] && [ $((said * 100)) -le $((kb * 105)) ] ||
+        fail "the README says vireska.scr is about $said KB; it is $kb KB"
+    [ $((BASH_REMATCH[3] - own)) -le 2 ] && [ $((own - BASH_REMATCH[3])) -le 2 ] ||
+        fail "the README says installer.exe is about ${BASH_REMATCH[3]} KB besides the saver; it is $own KB"
+else
+    fail "the README gives no sizes of the programs"
+fi
 
 # Imports: system libraries only, and of those only what each program calls.
 while read -r file allowed; do
