@@ -344,7 +344,7 @@ TEST_F(WallpaperPauseTest, WindowsOfOtherProgramsThatHideTheDesktopPauseTheWallp
 // while the monitor was outside, it draws once the monitor is back.
 TEST_F(WallpaperPauseTest, AMonitorsLookDrawsWheneverTheWallpapersWindowCoversIt) {
     const Desk desk = DeskNow();
-    ASSERT_GE(desk.Monitors.size(), 2u) << "a desk of several monitors";
+    if (desk.Monitors.size() < 2) GTEST_SKIP() << "one monitor has no look that can be left out";
     WriteSettingsFile("[Presets]\r\nSet0=A,0,20,5,60,1,1,1,20,15,\r\nSet1=B,0,30,7,80,2,1,1,20,15,\r\n"
                       "Set2=C,0,40,9,90,0,1,1,20,15,\r\nSet3=D,0,50,3,70,1,1,1,20,15,\r\n"
                       "[Vireska Settings]\r\nRotation=2\r\nMonitorPresets=1\r\nMonitors=1\r\ncontinue=1\r\n");
