@@ -194,7 +194,10 @@ PlannedStart PlanStart(Profile& p, const std::string& path, int monitors) {
             const std::vector<std::string> showing =
                 plan.Record.Showing.empty() ? std::vector<std::string>{plan.Record.Current} : plan.Record.Showing;
             for (size_t i = 0; i < looks && i < showing.size() && named(showing[i]); ++i) chosen.push_back(named(showing[i]));
+            // On fewer monitors than before, the rotation goes on from the
+            // last one still showing, as a start on this desk would leave it.
             if (chosen.size() < looks) chosen.clear();
+            else plan.Record.Current = chosen.back()->Name;
         }
         while (chosen.size() < looks) chosen.push_back(NextPreset(candidates, keys.Order, plan.Record));
         plan.Record.Showing.clear();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <set>
 #include <string>
@@ -191,9 +193,22 @@ TEST_F(RotationTest, OffTheOtherMonitorsDrawTheListsPresetsAndATimedStartGoesOnW
                              "[Vireska Rotation]\r\nCurrent=The Sun\r\nShowing0=Dance for Two\r\nShowing1=The Sun\r\n");
     EXPECT_EQ(Start(2), "Dance for Two|The Sun");
     EXPECT_EQ(Start(1), "Dance for Two") << "the first monitor's goes on";
-    EXPECT_EQ(Start(2), "All in One|Wind Shield Wiper") << "too few showing: the next ones";
-    Profile.WriteString(Path, "Presets", "Set1", "Wiper,0,200,1,250,1,1,1,15,15,");
-    EXPECT_EQ(Start(2), "All in One|Wiper") << "one of them renamed: the next ones (after one no longer listed, the first)";
+    EXPECT_EQ(Start(2), "The Sun|All in One") << "too few showing: the next ones";
+    Profile.WriteString(Path, "Presets", "Set0", "One,0,200,7,25,2,1,1,15,15,");
+    EXPECT_EQ(Start(2), "One|Wind Shield Wiper") << "one of them renamed: the next ones (after one no longer listed, the first)";
+}
+
+// Undocked from three monitors to one, a timed rotation goes on with the
+// preset the first monitor showed, start after start, until its time comes.
+TEST_F(RotationTest, UndockedFromThreeMonitorsATimedRotationGoesOnWithTheFirstMonitorsPreset) {
+    for (const std::string order : {"0", "1"}) {
+        TempDir::Write(Path, Settings("Rotation=2\r\nMonitorPresets=1\r\nMonitors=1\r\nRotationOrder=" + order + "\r\n"));
+        const std::string docked = Start(3);
+        ASSERT_EQ(std::count(docked.begin(), docked.end(), '|'), 2) << docked;
+        const std::string first = docked.substr(0, docked.find('|'));
+        EXPECT_EQ(Start(1), first) << "order " << order << ", the first start on one monitor";
+        EXPECT_EQ(Start(1), first) << "order " << order << ", the second start on one monitor";
+    }
 }
 
 // With the rotation off the dialog writes what it wrote before: none of the
