@@ -24,12 +24,6 @@ void PresetRotation::Keep() const {
     WriteRotationRecord(file.Service(), file.Path(), record);
 }
 
-void PresetRotation::SetPositions(RotationRecord& record, const std::vector<PlannedLook>& looks,
-                                  const std::vector<int32_t>& counters) {
-    for (size_t i = 0; i < looks.size() && i < counters.size(); ++i)
-        if (looks[i].Preset) record.SetPosition(looks[i].Preset->Name, counters[i]);
-}
-
 void PresetRotation::StorePositions(const std::vector<int32_t>& counters, bool settingsToo) const {
     bool presets = false;
     for (const PlannedLook& look : Start.Looks) presets |= look.Preset.has_value();
@@ -39,7 +33,7 @@ void PresetRotation::StorePositions(const std::vector<int32_t>& counters, bool s
     if (settings) WriteResumePosition(file.Service(), file.Path(), counters.front());
     if (!presets) return;
     RotationRecord record = ReadRotationRecord(file.Service(), file.Path());
-    SetPositions(record, Start.Looks, counters);
+    SetLookPositions(file.Service(), file.Path(), record, Start.Looks, counters);
     WriteRotationRecord(file.Service(), file.Path(), record);
 }
 
@@ -55,7 +49,7 @@ std::optional<std::vector<PatternSettings>> PresetRotation::Next(const std::vect
     Profile& p = file.Service();
     RotationRecord record = ReadRotationRecord(p, file.Path());
     // The positions of the presets being left are stored first: a crash loses at most the next ones' progress.
-    SetPositions(record, Start.Looks, counters);
+    SetLookPositions(p, file.Path(), record, Start.Looks, counters);
     record.Current = Start.Record.Current;
     const std::vector<ListedPreset> candidates = RotationCandidates(p, file.Path(), record);
     std::vector<ListedPreset> next;

@@ -43,8 +43,6 @@ public:
 private:
     // The next presets, the present ones left at `counters`; nothing when there are none.
     std::optional<std::vector<PatternSettings>> Next(const std::vector<int32_t>& counters);
-    static void SetPositions(RotationRecord& record, const std::vector<PlannedLook>& looks,
-                             const std::vector<int32_t>& counters);
 
     std::string IniPath;
     PlannedStart Start;
