@@ -28,17 +28,14 @@ void PresetRotation::SetPositions(RotationRecord& record, const std::vector<Plan
 }
 
 void PresetRotation::WriteRecord(const std::vector<PlannedLook>& left, const std::vector<int32_t>& counters) {
-    RotationRecord mine;  // what this run says: where it left its presets, and its place in the rotation
-    SetPositions(mine, left, counters);
-    mine.Current = Start.Record.Current;
-    mine.Left = Start.Record.Left;
-    mine.Showing = Start.Record.Showing;
-    Writes.Add([mine](Profile& p, const std::string& path) {
+    // What this run says: where it left its presets, and its place in the rotation.
+    const RotationRecord place = Start.Record;
+    Writes.Add([place, left, counters](Profile& p, const std::string& path) {
         RotationRecord record = ReadRotationRecord(p, path);
-        for (const auto& [name, step] : mine.Positions) record.SetPosition(name, step);
-        record.Current = mine.Current;
-        record.Left = mine.Left;
-        record.Showing = mine.Showing;
+        SetLookPositions(p, path, record, left, counters);
+        record.Current = place.Current;
+        record.Left = place.Left;
+        record.Showing = place.Showing;
         WriteRotationRecord(p, path, record);
     });
 }
@@ -61,7 +58,7 @@ void PresetRotation::StorePositions(const std::vector<int32_t>& counters, bool s
         if (settings) WriteResumePosition(p, path, counters.front());
         if (!presets) return;
         RotationRecord record = ReadRotationRecord(p, path);
-        SetPositions(record, looks, counters);
+        SetLookPositions(p, path, record, looks, counters);
         WriteRotationRecord(p, path, record);
     });
 }

@@ -56,6 +56,7 @@ public:
 private:
     // The next presets, the present ones left at `counters`; nothing when there are none.
     std::optional<std::vector<PatternSettings>> Next(const std::vector<int32_t>& counters);
+    // Where each look's preset was left, in this run's own record.
     static void SetPositions(RotationRecord& record, const std::vector<PlannedLook>& looks,
                              const std::vector<int32_t>& counters);
     // Writes the record's place in the rotation (and the positions of `left`) once the file is free.

@@ -194,7 +194,10 @@ PlannedStart PlanStart(Profile& p, const std::string& path, int monitors) {
             const std::vector<std::string> showing =
                 plan.Record.Showing.empty() ? std::vector<std::string>{plan.Record.Current} : plan.Record.Showing;
             for (size_t i = 0; i < looks && i < showing.size() && named(showing[i]); ++i) chosen.push_back(named(showing[i]));
+            // On fewer monitors than before, the rotation goes on from the
+            // last one still showing, as a start on this desk would leave it.
             if (chosen.size() < looks) chosen.clear();
+            else plan.Record.Current = chosen.back()->Name;
         }
         while (chosen.size() < looks) chosen.push_back(NextPreset(candidates, keys.Order, plan.Record));
         plan.Record.Showing.clear();
@@ -212,6 +215,28 @@ PlannedStart PlanStart(Profile& p, const std::string& path, int monitors) {
         plan.Looks[i].Input = PresetDrawing(stored, *chosen[i], plan.Record);
     }
     return plan;
+}
+
+void SetLookPositions(Profile& p, const std::string& path, RotationRecord& record,
+                      const std::vector<PlannedLook>& looks, const std::vector<int32_t>& counters) {
+    std::vector<std::string> drawn;
+    for (size_t i = 0; i < looks.size() && i < counters.size(); ++i)
+        if (looks[i].Preset) {
+            record.SetPosition(looks[i].Preset->Name, counters[i]);
+            drawn.push_back(looks[i].Preset->Name);
+        }
+    if (record.Positions.size() <= static_cast<size_t>(kMostListed)) return;
+    // Names of deleted and renamed presets fill the list over time: they make room.
+    PresetList list;
+    list.Load(p, path);
+    const auto holds = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    auto& positions = record.Positions;
+    positions.erase(std::remove_if(positions.begin(), positions.end(),
+                                   [&](const auto& at) { return !holds(list.Entries(), at.first); }),
+                    positions.end());
+    std::stable_partition(positions.begin(), positions.end(), [&](const auto& at) { return holds(drawn, at.first); });
 }
 
 }  // namespace vireska

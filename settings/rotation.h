@@ -97,4 +97,11 @@ struct PlannedStart {
 // `monitors`: the monitors of the desk the start draws on.
 PlannedStart PlanStart(Profile& p, const std::string& path, int monitors = 1);
 
+// Where the looks that draw presets were left (`counters`, one a look, as
+// the runner has them), set in `record`. A list of positions too long to
+// write keeps only those of presets still in the file's list, the drawn ones
+// first, so that where they were left is never lost.
+void SetLookPositions(Profile& p, const std::string& path, RotationRecord& record,
+                      const std::vector<PlannedLook>& looks, const std::vector<int32_t>& counters);
+
 }  // namespace vireska

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <set>
 #include <string>
@@ -191,9 +193,64 @@ TEST_F(RotationTest, OffTheOtherMonitorsDrawTheListsPresetsAndATimedStartGoesOnW
                              "[Vireska Rotation]\r\nCurrent=The Sun\r\nShowing0=Dance for Two\r\nShowing1=The Sun\r\n");
     EXPECT_EQ(Start(2), "Dance for Two|The Sun");
     EXPECT_EQ(Start(1), "Dance for Two") << "the first monitor's goes on";
-    EXPECT_EQ(Start(2), "All in One|Wind Shield Wiper") << "too few showing: the next ones";
-    Profile.WriteString(Path, "Presets", "Set1", "Wiper,0,200,1,250,1,1,1,15,15,");
-    EXPECT_EQ(Start(2), "All in One|Wiper") << "one of them renamed: the next ones (after one no longer listed, the first)";
+    EXPECT_EQ(Start(2), "The Sun|All in One") << "too few showing: the next ones";
+    Profile.WriteString(Path, "Presets", "Set0", "One,0,200,7,25,2,1,1,15,15,");
+    EXPECT_EQ(Start(2), "One|Wind Shield Wiper") << "one of them renamed: the next ones (after one no longer listed, the first)";
+}
+
+// Undocked from three monitors to one, a timed rotation goes on with the
+// preset the first monitor showed, start after start, until its time comes.
+TEST_F(RotationTest, UndockedFromThreeMonitorsATimedRotationGoesOnWithTheFirstMonitorsPreset) {
+    for (const std::string order : {"0", "1"}) {
+        TempDir::Write(Path, Settings("Rotation=2\r\nMonitorPresets=1\r\nMonitors=1\r\nRotationOrder=" + order + "\r\n"));
+        const std::string docked = Start(3);
+        ASSERT_EQ(std::count(docked.begin(), docked.end(), '|'), 2) << docked;
+        const std::string first = docked.substr(0, docked.find('|'));
+        EXPECT_EQ(Start(1), first) << "order " << order << ", the first start on one monitor";
+        EXPECT_EQ(Start(1), first) << "order " << order << ", the second start on one monitor";
+    }
+}
+
+// The positions' list holds as many names as the preset list has places
+// (101). Full, or longer still, of presets that are gone, it still takes
+// where the drawn preset was left, and the next start reads it back; full of
+// presets that exist, it stays as it was but for the drawn one's step.
+TEST_F(RotationTest, AFullListOfPositionsStillKeepsWhereTheDrawnPresetWasLeft) {
+    struct Case { const char* name; int listed, gone, existing; size_t kept; } cases[] = {
+        {"101 names of presets that are gone", 4, 101, 0, 1},
+        {"150 names of presets that are gone", 4, 150, 0, 1},
+        {"one of a preset that exists, 100 of presets that are gone", 4, 100, 1, 2},
+        {"101 names of presets that exist", 101, 0, 101, 101},
+    };
+    for (const Case& c : cases) {
+        std::string file = "[Vireska Settings]\r\nRotation=2\r\ncontinue=1\r\n[Presets]\r\n";
+        for (int n = 0; n < c.listed; ++n)
+            file += "Set" + std::to_string(n) + "=Look " + std::to_string(n) + ",0,200,7,25,2,1,1,15,15,\r\n";
+        file += "[Vireska Rotation]\r\nCurrent=Look 3\r\n";
+        for (int n = 0; n < c.existing + c.gone; ++n)
+            file += "Position" + std::to_string(n) + "=" + (n < c.existing ? "Look " : "Gone ") + std::to_string(n) + "," +
+                    std::to_string(1000 + n) + "\r\n";
+        TempDir::Write(Path, file);
+        const PlannedStart start = PlanStart(Profile, Path);
+        ASSERT_TRUE(start.Looks[0].Preset) << c.name;
+        ASSERT_EQ(start.Looks[0].Preset->Name, "Look 3") << c.name;
+        // The run ends at step 4200 and stores where it left the preset.
+        RotationRecord record = ReadRotationRecord(Profile, Path);
+        SetLookPositions(Profile, Path, record, start.Looks, {4200});
+        ASSERT_TRUE(WriteRotationRecord(Profile, Path, record)) << c.name;
+
+        EXPECT_EQ(PlanStart(Profile, Path).Looks[0].Input.continueat, 4200) << c.name << ": the next start";
+        const RotationRecord stored = ReadRotationRecord(Profile, Path);
+        EXPECT_EQ(stored.Positions.size(), c.kept) << c.name << ": only the presets still listed keep theirs";
+        if (c.existing > 0) {
+            EXPECT_EQ(stored.PositionOf("Look 0"), 1000) << c.name;
+        }
+        if (c.gone == 0) {
+            const std::string line = "\r\nPosition3=Look 3,";
+            file.replace(file.find(line + "1003"), line.size() + 4, line + "4200");
+            EXPECT_EQ(TempDir::Read(Path), file) << c.name;
+        }
+    }
 }
 
 // With the rotation off the dialog writes what it wrote before: none of the
