@@ -632,7 +632,8 @@ TEST_F(SaverTest, ATimedRotationChangesThePresetWithinARunAndStoresWhereItLeftTh
                           15000))
         << "the rotation moved on";
     const std::string changed = ReadSettingsFile();
-    EXPECT_GE(RotationPosition("Slow Nine"), 4203) << "where Slow Nine was left is stored at the change";
+    // (The first of the screen changes may be the window's black, not a step.)
+    EXPECT_GT(RotationPosition("Slow Nine"), 4200) << "where Slow Nine was left is stored at the change";
     ASSERT_TRUE(WaitForScreenChanges(5, 15000)) << "Slow Five draws";
     const Screen shot = CaptureScreen();
     PressKeys({'X'});
